@@ -1,0 +1,301 @@
+#include "dawgkyv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+DicoError::DicoError(const QString &path, const QString &cause)
+    : std::runtime_error(QStringLiteral("« %1 » : %2").arg(path, cause).toStdString()),
+      m_path(path),
+      m_cause(cause)
+{
+}
+
+QString DicoError::message() const
+{
+    return QStringLiteral("Impossible de charger la liste de mots « %1 » : %2.")
+        .arg(m_path, m_cause);
+}
+
+namespace {
+
+constexpr std::int8_t kSkip = -1;
+constexpr std::int8_t kPad = -2;
+
+constexpr std::array<std::int8_t, 256> makeBase64Table()
+{
+    std::array<std::int8_t, 256> t{};
+    for (auto &v : t)
+        v = kSkip;
+    const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    t['='] = kPad;
+    return t;
+}
+
+constexpr auto kBase64 = makeBase64Table();
+
+std::uint64_t load64(const char *p, std::size_t n)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+}
+
+// Short keys, one multiply per 8 bytes: the words are short and this runs once per
+// word at load time and once per lookup.
+std::uint64_t hashWord(std::string_view w)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ w.size();
+    const char *p = w.data();
+    std::size_t n = w.size();
+    while (n >= 8) {
+        h = (h ^ load64(p, 8)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        p += 8;
+        n -= 8;
+    }
+    if (n)
+        h = (h ^ load64(p, n)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return h;
+}
+
+constexpr std::uint32_t kTagShift = 24;
+constexpr std::uint32_t kOffsetMask = (1u << kTagShift) - 1;
+
+} // namespace
+
+WordSet::WordSet(std::unique_ptr<char[]> text, std::size_t size)
+    : m_text(std::move(text)), m_textSize(size)
+{
+    // Offsets are stored plus one (0 marks a free slot), and an empty last piece sits
+    // at offset `size`, so size + 1 must fit.
+    if (size >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("word list text too large");
+    m_tagged = size + 1 <= kOffsetMask;
+
+    const char *t = m_text.get();
+    const std::size_t pieces = std::count(t, t + size, ',') + 1;
+    // About 80 % full at most: linear probing stays short with the tag filter, and the
+    // table stays well under half the size of the text.
+    const std::uint64_t capacity = pieces + pieces / 4 + 1;
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("word list has too many words");
+    m_capacity = static_cast<std::uint32_t>(capacity);
+    m_slots = std::make_unique<std::uint32_t[]>(m_capacity);
+
+    std::size_t start = 0;
+    for (;;) {
+        const char *comma = static_cast<const char *>(std::memchr(t + start, ',', size - start));
+        const std::size_t end = comma ? std::size_t(comma - t) : size;
+        const std::string_view word(t + start, end - start);
+        const std::uint64_t h = hashWord(word);
+        std::uint32_t i = indexFor(h);
+        for (;;) {
+            const std::uint32_t s = m_slots[i];
+            if (s == 0) {
+                m_slots[i] = static_cast<std::uint32_t>(start + 1) | tagFor(h);
+                ++m_count;
+                break;
+            }
+            if (matches(s, word))
+                break;
+            if (++i == m_capacity)
+                i = 0;
+        }
+        if (!comma)
+            break;
+        start = end + 1;
+    }
+}
+
+std::uint32_t WordSet::indexFor(std::uint64_t hash) const
+{
+    return static_cast<std::uint32_t>(((hash >> 32) * m_capacity) >> 32);
+}
+
+std::uint32_t WordSet::tagFor(std::uint64_t hash) const
+{
+    return m_tagged ? static_cast<std::uint32_t>(hash & 0xFF) << kTagShift : 0;
+}
+
+bool WordSet::matches(std::uint32_t slot, std::string_view word) const
+{
+    const std::size_t offset = (m_tagged ? (slot & kOffsetMask) : slot) - 1;
+    const std::size_t end = offset + word.size();
+    if (end > m_textSize)
+        return false;
+    if (end != m_textSize && m_text[end] != ',')
+        return false;
+    return std::memcmp(m_text.get() + offset, word.data(), word.size()) == 0;
+}
+
+bool WordSet::contains(std::string_view word) const
+{
+    if (m_capacity == 0)
+        return false;
+    const std::uint64_t h = hashWord(word);
+    const std::uint32_t tag = tagFor(h);
+    std::uint32_t i = indexFor(h);
+    for (;;) {
+        const std::uint32_t s = m_slots[i];
+        if (s == 0)
+            return false;
+        if ((!m_tagged || (s & ~kOffsetMask) == tag) && matches(s, word))
+            return true;
+        if (++i == m_capacity)
+            i = 0;
+    }
+}
+
+namespace dawgkyv {
+
+std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path)
+{
+    std::size_t out = 0;
+    std::uint32_t acc = 0;
+    int chars = 0; // alphabet characters in the current group
+    int pads = 0;  // "=" seen in the current group
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::int8_t v = kBase64[static_cast<unsigned char>(data[i])];
+        if (v == kSkip)
+            continue;
+        if (v == kPad) {
+            if (chars < 2)
+                throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+            if (chars + ++pads == 4) {
+                acc <<= 6 * pads;
+                data[out++] = static_cast<char>(acc >> 16);
+                if (chars == 3)
+                    data[out++] = static_cast<char>(acc >> 8);
+                acc = 0;
+                chars = pads = 0;
+            }
+            continue;
+        }
+        if (pads)
+            throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+        acc = (acc << 6) | std::uint32_t(v);
+        if (++chars == 4) {
+            data[out++] = static_cast<char>(acc >> 16);
+            data[out++] = static_cast<char>(acc >> 8);
+            data[out++] = static_cast<char>(acc);
+            acc = 0;
+            chars = 0;
+        }
+    }
+    if (chars == 1 && pads == 0)
+        throw DicoError(path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
+    if (chars != 0)
+        throw DicoError(path, QStringLiteral("fin de Base64 sans remplissage"));
+    return out;
+}
+
+std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
+                                    const QString &path)
+{
+    struct Free {
+        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
+    if (!d)
+        throw std::bad_alloc();
+
+    // zlib does not record the inflated size. Word lists shrink about four times; the
+    // first guess is generous because pages never written cost no memory, and a
+    // stream that needs more is inflated again into a buffer twice as large.
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+    std::size_t capacity = std::min(kLimit, std::max<std::size_t>(size * 8, 64 * 1024));
+    for (;;) {
+        std::unique_ptr<char[]> out(new char[capacity]);
+        std::size_t inUsed = 0;
+        std::size_t produced = 0;
+        const libdeflate_result r = libdeflate_zlib_decompress_ex(
+            d.get(), data, size, out.get(), capacity, &inUsed, &produced);
+        if (r == LIBDEFLATE_SUCCESS) {
+            if (inUsed != size)
+                throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
+            outSize = produced;
+            return out;
+        }
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE)
+            throw DicoError(
+                path, size < 2 ? QStringLiteral("flux zlib vide ou tronqué")
+                               : QStringLiteral("flux zlib invalide (en-tête, données ou "
+                                                "somme de contrôle incorrects, ou flux tronqué)"));
+        if (capacity == kLimit)
+            throw DicoError(path, QStringLiteral("liste de mots trop grande"));
+        capacity = std::min(kLimit, capacity * 2);
+    }
+}
+
+} // namespace dawgkyv
+
+namespace {
+
+std::unique_ptr<char[]> readWhole(const QString &path, std::size_t &size)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw DicoError(path, QStringLiteral("fichier introuvable"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DicoError(path, QStringLiteral("lecture impossible (%1)").arg(file.errorString()));
+    // The QFile closes itself on every way out of this function, errors included.
+    const qint64 expected = file.size();
+    std::unique_ptr<char[]> buf(new char[std::size_t(std::max<qint64>(expected, 1))]);
+    const qint64 got = file.read(buf.get(), expected);
+    if (got != expected)
+        throw DicoError(path, QStringLiteral("lecture impossible (%1)").arg(file.errorString()));
+    size = std::size_t(got);
+    return buf;
+}
+
+} // namespace
+
+Dico::Dico(const QString &path)
+{
+    std::size_t size = 0;
+    std::unique_ptr<char[]> raw = readWhole(path, size);
+    const std::size_t packed = dawgkyv::decodeBase64InPlace(raw.get(), size, path);
+    std::size_t textSize = 0;
+    std::unique_ptr<char[]> text = dawgkyv::inflateZlib(raw.get(), packed, textSize, path);
+    raw.reset(); // before the table is built: keeps the peak memory down
+    try {
+        dico = WordSet(std::move(text), textSize);
+    } catch (const std::length_error &) {
+        throw DicoError(path, QStringLiteral("liste de mots trop grande"));
+    }
+}
+
+bool Dico::find(const QString &mot) const
+{
+    // The inputs only ever hold ASCII letters; upper-case those on the stack.
+    char buf[64];
+    const qsizetype n = mot.size();
+    if (n <= qsizetype(sizeof buf)) {
+        const QChar *c = mot.constData();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            buf[i] = (u >= 'a' && u <= 'z') ? char(u - ('a' - 'A')) : char(u);
+        }
+        if (ascii)
+            return dico.contains(std::string_view(buf, std::size_t(n)));
+    }
+    const QByteArray upper = mot.toUpper().toUtf8();
+    return dico.contains(std::string_view(upper.constData(), std::size_t(upper.size())));
+}

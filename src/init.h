@@ -1,0 +1,22 @@
+#pragma once
+
+#include "dawgkyv.h"
+
+#include <QLatin1String>
+
+#include <memory>
+
+// The program's whole configuration, fixed at build time.
+
+// The one word list of the run. Empty until initSettings() has loaded it; tests may
+// put a list of their own in its place.
+extern std::unique_ptr<const Dico> KYV;
+
+inline constexpr QLatin1String LOGNAME("brivane-log-");
+inline constexpr QLatin1String LOGDIR("verif");
+inline constexpr int TIMER = 10; // seconds
+inline constexpr QLatin1String myVERSION("8.00");
+
+// Loads KYV from "kyv8.gli" in the working directory. Called once from main, before
+// the application object exists; throws DicoError when the list cannot be loaded.
+void initSettings();

@@ -1,0 +1,43 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// Creating the application object with no display to talk to aborts the process,
+// so on X11 and Wayland systems look for one first.
+bool displayReachable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int reportStartupFailure(int &argc, char **argv, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!displayReachable())
+        return 1;
+    QApplication app(argc, argv);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return 1;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
+                    QMessageBox::Ok);
+    box.setInformativeText(QStringLiteral(
+        "Placez un fichier « kyv8.gli » valide dans le dossier de travail du programme, "
+        "puis relancez-le."));
+    box.exec();
+    return 1;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui_autoarbitre.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <stdexcept>
+
+class QRegularExpressionValidator;
+
+// The judgement log could not be created; the judging dialog cannot exist without it.
+class LogError : public std::runtime_error
+{
+public:
+    explicit LogError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Full-screen challenge judging: announce (state 0 → 1), judge (1 → 2), reset (→ 0).
+class dlg_autoarbitre : public QDialog, public Ui_dlg_autoarbitre
+{
+    Q_OBJECT
+
+public:
+    // Creates the judgement log; throws LogError when it cannot.
+    explicit dlg_autoarbitre(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_tb_words_returnPressed();
+    void _resetUi();
+
+private:
+    void _setWordsFilter(bool etat = true);
+    void _announce();
+    void _judge();
+    void _logcreate();
+    bool _logwrite(const QString &msg);
+    QString _tr(const QString &text) const;
+
+    int _judgestate = 0;
+    QRegularExpression _splitpat;
+    QTimer *_timer = nullptr;
+    QFile _log;
+    QRegularExpressionValidator *_wordsValidator = nullptr;
+
+    friend class tst_AutoArbitre;
+};

@@ -1,0 +1,59 @@
+# Shared by the end-to-end tests: a private X server, windows found by title, and
+# pixels read from screenshots.
+set -euo pipefail
+
+WORK=$(mktemp -d)
+XVFB_PID=
+cleanup() {
+    local pids
+    pids=$(jobs -p) || true
+    [ -n "$pids" ] && kill $pids 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_x WIDTHxHEIGHT: a fresh X server, its number chosen by the server itself.
+start_x() {
+    local geometry=${1:-1024x768}
+    Xvfb -displayfd 8 -screen 0 "${geometry}x24" -nolisten tcp 8>"$WORK/display" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$WORK/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+    export QT_QPA_PLATFORM=xcb
+}
+
+# find_window REGEX [SECONDS]: id of the first visible window whose title matches.
+find_window() {
+    local name=$1 limit=${2:-20} id
+    for _ in $(seq $((limit * 10))); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# pixel WINDOW X Y: the colour at (X, Y) of a screenshot of WINDOW, as #RRGGBB.
+pixel() {
+    import -window "$1" "$WORK/shot.png"
+    /usr/bin/convert "$WORK/shot.png" -crop "1x1+$2+$3" -depth 8 txt:- |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -n1
+}
+
+# wait_pixel WINDOW X Y COLOUR: the pixel turns COLOUR within five seconds.
+wait_pixel() {
+    local got=
+    for _ in $(seq 50); do
+        got=$(pixel "$1" "$2" "$3")
+        [ "$got" = "$4" ] && return 0
+        sleep 0.1
+    done
+    fail "pixel ($2, $3) is $got, expected $4"
+}

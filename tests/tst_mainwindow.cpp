@@ -1,0 +1,222 @@
+#include "fixtures.h"
+#include "helpviewer.h"
+#include "init.h"
+#include "ui/Brivane.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kSilver = QStringLiteral("background-color: silver;");
+const QString kWhite = QStringLiteral("background-color: white;");
+const QString kLime = QStringLiteral("background-color: lime;");
+const QString kRed = QStringLiteral("background-color: red;");
+const QString kGrey = QStringLiteral("background-color: rgb(240, 240, 240);");
+} // namespace
+
+// keyClicks() takes ASCII only; other characters arrive as key events carrying text.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void states_data();
+    void states();
+    void keyAfterVerdictIsLetThroughThenCleared();
+    void resizeMovesNothing();
+    void helpViewer();
+    void helpViewerThatCannotStart();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // Stand-in viewers write their arguments here.
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"),
+                                fixtures::wordListFile("ABC,MAISON,ZYTHUMS")));
+    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
+}
+
+// A script of user actions, then the window as the user sees it. Steps: "t:<text>"
+// types, "enter", "esc", "bs" (Backspace).
+void tst_MainWindow::states_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("windowSheet");
+    QTest::addColumn<QString>("fieldSheet");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("verdict");
+
+    using L = QStringList;
+    QTest::newRow("start") << L{} << "" << "" << "" << false;
+    QTest::newRow("enter on empty field at start") << L{"enter"} << "" << "" << "" << false;
+    QTest::newRow("typing") << L{"t:abc"} << kSilver << kWhite << "abc" << false;
+    QTest::newRow("found") << L{"t:maIson", "enter"} << kLime << kWhite << "MAISON > V" << true;
+    QTest::newRow("found after typing")
+        << L{"t:x", "bs", "t:abc", "enter"} << kLime << kWhite << "ABC > V" << true;
+    QTest::newRow("not found") << L{"t:xyz", "enter"} << kRed << kWhite << "XYZ > X" << true;
+    QTest::newRow("prefix of a word not found") << L{"t:mais", "enter"} << kRed << kWhite
+                                                << "MAIS > X" << true;
+    QTest::newRow("refused at start") << L{"t:1", "t: ", "t:é", "t:-"} << "" << "" << "" << false;
+    QTest::newRow("refused while typing")
+        << L{"t:ab", "t:7", "t: ", "t:ç", "t:.", "t:c"} << kSilver << kWhite << "abc" << false;
+    QTest::newRow("enter while verdict shown")
+        << L{"t:abc", "enter", "enter", "enter"} << kLime << kWhite << "ABC > V" << true;
+    QTest::newRow("letter after verdict clears")
+        << L{"t:abc", "enter", "t:d"} << kSilver << kWhite << "" << false;
+    QTest::newRow("digit after verdict clears too")
+        << L{"t:xyz", "enter", "t:5"} << kSilver << kWhite << "" << false;
+    QTest::newRow("backspace after verdict clears")
+        << L{"t:abc", "enter", "bs"} << kSilver << kWhite << "" << false;
+    QTest::newRow("next word after verdict")
+        << L{"t:abc", "enter", "t:d", "t:xyz", "enter"} << kRed << kWhite << "XYZ > X" << true;
+    QTest::newRow("enter on field emptied after verdict")
+        << L{"t:abc", "enter", "t:d", "enter"} << kSilver << kWhite << "" << false;
+    QTest::newRow("escape at start") << L{"esc"} << kGrey << kWhite << "" << false;
+    QTest::newRow("escape while typing") << L{"t:abc", "esc"} << kGrey << kWhite << "" << false;
+    QTest::newRow("escape on verdict")
+        << L{"t:abc", "enter", "esc"} << kGrey << kWhite << "" << false;
+    QTest::newRow("enter after escape") << L{"esc", "enter"} << kGrey << kWhite << "" << false;
+    QTest::newRow("typing after escape") << L{"esc", "t:z"} << kSilver << kWhite << "z" << false;
+}
+
+void tst_MainWindow::states()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, windowSheet);
+    QFETCH(QString, fieldSheet);
+    QFETCH(QString, text);
+    QFETCH(bool, verdict);
+
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.tb_input);
+    for (const QString &step : steps) {
+        if (step.startsWith(u"t:"))
+            typeText(w.tb_input, step.mid(2));
+        else if (step == u"enter")
+            QTest::keyClick(w.tb_input, Qt::Key_Return);
+        else if (step == u"esc")
+            QTest::keyClick(w.tb_input, Qt::Key_Escape);
+        else if (step == u"bs")
+            QTest::keyClick(w.tb_input, Qt::Key_Backspace);
+        else
+            QFAIL(qPrintable(step));
+    }
+    QCOMPARE(w.styleSheet(), windowSheet);
+    QCOMPARE(w.tb_input->styleSheet(), fieldSheet);
+    QCOMPARE(w.tb_input->text(), text);
+    QCOMPARE(w.binit, verdict);
+    QVERIFY(w.isVisible());
+}
+
+// The line edit does not validate the text the program set, so the first key after a
+// verdict goes in and is reported as an edit; the window then empties the field. A
+// later Qt that refused that key would leave the verdict on screen: this catches it.
+void tst_MainWindow::keyAfterVerdictIsLetThroughThenCleared()
+{
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(w.tb_input, QStringLiteral("abc"));
+    QTest::keyClick(w.tb_input, Qt::Key_Return);
+    QCOMPARE(w.tb_input->text(), QStringLiteral("ABC > V"));
+
+    QSignalSpy edited(w.tb_input, &QLineEdit::textEdited);
+    QTest::keyClick(w.tb_input, Qt::Key_D);
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited.at(0).at(0).toString(), QStringLiteral("ABC > Vd"));
+    QCOMPARE(w.tb_input->text(), QString());
+}
+
+void tst_MainWindow::resizeMovesNothing()
+{
+    mainWindow w;
+    QCOMPARE(w.size(), QSize(717, 351));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect banner = w.img_nolu->geometry();
+    const QRect field = w.tb_input->geometry();
+    QCOMPARE(banner, QRect(30, 30, 651, 191));
+    QCOMPARE(field, QRect(30, 240, 641, 61));
+    w.resize(1000, 700);
+    QTRY_COMPARE(w.size(), QSize(1000, 700));
+    QCOMPARE(w.img_nolu->geometry(), banner);
+    QCOMPARE(w.tb_input->geometry(), field);
+}
+
+void tst_MainWindow::helpViewer()
+{
+    // The viewer inherits the working directory and gets the help file's path alone.
+    setHelpViewerProgram(QStringLiteral(FAKEVIEWER_EXE));
+
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.actionAide->trigger();
+    QPointer<QProcess> first = w.paide;
+    QVERIFY(first);
+    w.actionAide->trigger();
+    QPointer<QProcess> second = w.paide;
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second->state(), QProcess::Running);
+
+    for (QProcess *p : {first.data(), second.data()}) {
+        const QString args = m_dir.filePath(QStringLiteral("viewer-%1.args").arg(p->processId()));
+        QTRY_VERIFY(QFile::exists(args) && QFileInfo(args).size() > 0);
+        QFile f(args);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral(".") + QDir::separator() + QStringLiteral("doc") +
+                     QDir::separator() + QStringLiteral("brivane.chm"));
+    }
+
+    QVERIFY(w.close());
+    // The second viewer ends and its handle goes away; the first goes on.
+    QTRY_VERIFY(!second);
+    QVERIFY(!w.paide);
+    QVERIFY(first);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    first->kill();
+    QTRY_VERIFY(!first);
+}
+
+void tst_MainWindow::helpViewerThatCannotStart()
+{
+    setHelpViewerProgram(QStringLiteral(FAKEVIEWER_EXE));
+    mainWindow w;
+    w.actionAide->trigger();
+    QPointer<QProcess> running = w.paide;
+    QVERIFY(running);
+
+    setHelpViewerProgram(m_dir.filePath(QStringLiteral("no-such-viewer")));
+    w.actionAide->trigger();
+    QCOMPARE(w.paide.data(), running.data());
+    QCOMPARE(running->state(), QProcess::Running);
+    running->kill();
+    QTRY_VERIFY(!running);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
