@@ -10,5 +10,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     zlib1g-dev libdeflate-dev \
     wfrench xchm \
-    xvfb xauth xdotool imagemagick \
+    xvfb xauth xdotool imagemagick openbox x11-utils python3 \
     >/dev/null

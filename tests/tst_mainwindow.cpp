@@ -2,6 +2,9 @@
 #include "helpviewer.h"
 #include "init.h"
 #include "ui/Brivane.h"
+#include "ui/autoarbitre.h"
+
+#include <QMessageBox>
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -39,6 +42,8 @@ private slots:
     void resizeMovesNothing();
     void helpViewer();
     void helpViewerThatCannotStart();
+    void autoArbitrageReplacesTheWindow();
+    void autoArbitrageWithoutLog();
 
 private:
     QTemporaryDir m_dir;
@@ -216,6 +221,55 @@ void tst_MainWindow::helpViewerThatCannotStart()
     QCOMPARE(running->state(), QProcess::Running);
     running->kill();
     QTRY_VERIFY(!running);
+}
+
+void tst_MainWindow::autoArbitrageReplacesTheWindow()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir::setCurrent(work.path()));
+    setHelpViewerProgram(QStringLiteral(FAKEVIEWER_EXE));
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.actionAide->trigger();
+    QPointer<QProcess> viewer = w.paide;
+    QVERIFY(viewer);
+
+    w.actionAuto_Arbitre->trigger();
+    QVERIFY(w.dlg_aa);
+    QVERIFY(w.dlg_aa->parent() == nullptr);
+    QVERIFY(w.dlg_aa->isVisible());
+    QVERIFY(w.dlg_aa->isFullScreen());
+    QVERIFY(!w.isVisible());
+    QVERIFY(QFileInfo(QStringLiteral("verif")).isDir());
+    QTRY_VERIFY(!viewer); // closing the main window ended the help viewer
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg_aa.get()));
+    QCOMPARE(QApplication::focusWidget(), w.dlg_aa->tb_words);
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+// A plain file named "verif" keeps the log from being created: no dialog, the main
+// window as it was, and a message that says why.
+void tst_MainWindow::autoArbitrageWithoutLog()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir::setCurrent(work.path()));
+    QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "x"));
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClicks(w.tb_input, QStringLiteral("abc"));
+    w.actionAuto_Arbitre->trigger();
+    QVERIFY(!w.dlg_aa);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.tb_input->text(), QStringLiteral("abc"));
+    auto *box = w.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(QStringLiteral("verif")), qPrintable(box->text()));
+    QVERIFY(box->text().contains(QStringLiteral("Impossible de créer")));
+    box->accept();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
 QTEST_MAIN(tst_MainWindow)

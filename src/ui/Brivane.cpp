@@ -3,6 +3,7 @@
 #include "about.h"
 #include "autoarbitre.h"
 #include "helpviewer.h"
+#include "brivane_rc.h"
 #include "init.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,8 @@
 
 mainWindow::mainWindow(QWidget *parent) : QMainWindow(parent)
 {
+    // The pictures must be registered before the form asks for them.
+    registerResources();
     setupUi(this);
     tb_input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z]+")), tb_input));

@@ -1,5 +1,6 @@
 #include "autoarbitre.h"
 
+#include "brivane_rc.h"
 #include "init.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,8 @@ LogError::LogError(const QString &message)
 
 dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
 {
+    // The pictures must be registered before the form asks for them.
+    registerResources();
     setupUi(this);
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));

@@ -57,3 +57,13 @@ wait_pixel() {
     done
     fail "pixel ($2, $3) is $got, expected $4"
 }
+
+# start_wm: a window manager, for what only one can do (full screen, for one).
+start_wm() {
+    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(cat "$WORK/wm.log")"
+}

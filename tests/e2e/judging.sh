@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Challenge judging in the real program: chosen from the menu with the keyboard, full
+# screen, an invalid move judged and logged; the log survives kill -9; closing the
+# dialog ends the run with status 0. Usage: judging.sh BRIVANE KYVTOOL
+source "$(dirname "$0")/lib.sh"
+BRIVANE=$1
+KYVTOOL=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+start_x 1024x768
+start_wm
+mkdir "$WORK/run"
+printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
+"$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
+
+# count_colour WINDOW COLOUR: pixels of that colour down the column x = 20.
+count_colour() {
+    import -window "$1" "$WORK/shot.png"
+    /usr/bin/convert "$WORK/shot.png" -crop 1x2000+20+0 -depth 8 txt:- | grep -c "$2" || true
+}
+
+open_judging() {
+    MAIN=$(find_window '^Brivane-8$') || fail "no main window"
+    xdotool windowfocus --sync "$MAIN"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key Return # the first entry: Auto-Arbitrage
+    DLG=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
+    xdotool windowfocus --sync "$DLG"
+}
+
+(cd "$WORK/run" && exec "$BRIVANE") &
+APP=$!
+open_judging
+size=
+for _ in $(seq 50); do
+    read -r _ size <<<"$(xdotool getwindowgeometry "$DLG" | grep Geometry)"
+    [ "$size" = "1024x768" ] && break
+    sleep 0.1
+done
+[ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
+sleep 0.5
+if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
+    fail "the main window is still shown"
+fi
+
+xdotool type --delay 30 'maison zorglub'
+xdotool key Return
+for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] && break; sleep 0.1; done
+[ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] || fail "no yellow field after the announcement"
+xdotool key Return
+for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] && break; sleep 0.1; done
+[ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] || fail "no red field after the verdict"
+
+LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
+expected=$'Jugement de MAISON - ZORGLUB\n\tMAISON est bon\n\tZORGLUB est mauvais\n\t Le coup n\'est pas valide\n'
+check_log() {
+    local got
+    got=$(sed -E 's#^[0-9]{2}/[0-9]{2}/[0-9]{4} - [0-9]{2}:[0-9]{2}:[0-9]{2} -> ##' "$LOG")
+    [ "$got" = "${expected%$'\n'}" ] || fail "log holds: $(cat -A "$LOG")"
+}
+check_log
+# A killed program keeps every judgement it showed.
+kill -9 $APP
+wait $APP 2>/dev/null || true
+check_log
+[ "$(tail -c 2 "$LOG" | od -An -c | tr -d ' ')" = '\n\n' ] || fail "judgement not ended by an empty line"
+
+# A normal end: closing the dialog ends the run with status 0.
+(cd "$WORK/run" && exec "$BRIVANE") &
+APP=$!
+open_judging
+sleep 0.3
+python3 "$HERE/wm_close.py" "$DLG"
+status=0
+for _ in $(seq 100); do kill -0 $APP 2>/dev/null || break; sleep 0.1; done
+kill -0 $APP 2>/dev/null && fail "the program did not end when the dialog closed"
+wait $APP || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+[ "$(ls "$WORK"/run/verif | wc -l)" -ge 1 ] || fail "no log for the second opening"
+
+echo "judging end to end: ok"
