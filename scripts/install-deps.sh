@@ -10,5 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     zlib1g-dev libdeflate-dev \
     wfrench xchm \
+    fonts-liberation2 fonts-urw-base35 fonts-freefont-ttf fonts-comic-neue \
     xvfb xauth xdotool imagemagick \
     >/dev/null
