@@ -5,10 +5,11 @@
 
 QList<FontStandIn> formFontStandIns()
 {
-    // Liberation Sans and Nimbus Sans have Arial's advance widths, which is how wide
-    // the forms' "MS Sans Serif" texts come out on Windows; FreeSans is within 3 %.
-    // Comic Neue and URW Bookman were drawn after the other two. The packages:
-    // fonts-liberation2, fonts-urw-base35, fonts-freefont-ttf, fonts-comic-neue.
+    // "MS Sans Serif" sets text about as wide as Arial. Liberation Sans and Nimbus Sans
+    // have Arial's advance widths; FreeSans comes within 3 %, while DejaVu Sans, the
+    // usual fallback, runs 12 % wider (tools/fontwidths measures them on the forms' texts).
+    // Comic Neue and URW Bookman were drawn after the other two. Debian packages:
+    // fonts-liberation2, fonts-urw-base35, fonts-comic-neue (fonts-freefont-ttf).
     return {
         {QStringLiteral("MS Sans Serif"),
          {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),

@@ -1,6 +1,6 @@
 // Measures, for each candidate family, how wide the texts drawn in the forms' "MS Sans
-// Serif" come out, against Liberation Sans: it has Arial's advance widths, and Arial's
-// are what the forms were laid out with on Windows. Run it offscreen:
+// Serif" come out, against Liberation Sans: it has Arial's advance widths, and "MS Sans
+// Serif" sets text about as wide as Arial. Run it offscreen:
 //   QT_QPA_PLATFORM=offscreen build/tools/fontwidths [FAMILY...]
 // Prints one row per text and a total per family; a family that is not installed is
 // reported and skipped, since measuring a fallback would say nothing about it.
