@@ -1,4 +1,6 @@
+#include "fixtures.h"
 #include "fonts.h"
+#include "init.h"
 #include "ui/Brivane.h"
 #include "ui/about.h"
 #include "ui/autoarbitre.h"
@@ -48,6 +50,8 @@ private slots:
     void formWidgets_data();
     void formWidgets();
     void installedFamilyLeftAlone();
+    void keptThroughVerdicts_data();
+    void keptThroughVerdicts();
 
 private:
     QTemporaryDir m_dir;
@@ -59,6 +63,9 @@ void tst_Fonts::initTestCase()
     QVERIFY(m_dir.isValid());
     // The judging dialog opens its log in the working directory.
     QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"),
+                                fixtures::wordListFile("ABC,MAISON,ZYTHUMS")));
+    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
 }
 
 void tst_Fonts::namesResolve_data()
@@ -152,6 +159,53 @@ void tst_Fonts::installedFamilyLeftAlone()
     QCOMPARE(QFont::substitutes(present), QStringList());
     // Qt keeps substitutes in lower case.
     QCOMPARE(QFont::substitutes(missing), QStringList{QStringLiteral("liberation sans")});
+}
+
+// The fields change colour through style sheets, which makes Qt resolve their fonts
+// again: the family must survive every change. Steps: "t:<text>" types, "enter", "esc".
+void tst_Fonts::keptThroughVerdicts_data()
+{
+    QTest::addColumn<bool>("judging");
+    QTest::addColumn<QStringList>("steps");
+
+    using L = QStringList;
+    QTest::newRow("quick check, valid then invalid")
+        << false << L{"t:abc", "enter", "t:x", "t:xyz", "enter"};
+    QTest::newRow("quick check, verdict then Escape") << false << L{"t:abc", "enter", "esc"};
+    QTest::newRow("judging, announced") << true << L{"t:abc zzz", "enter"};
+    QTest::newRow("judging, invalid") << true << L{"t:abc zzz", "enter", "enter"};
+    QTest::newRow("judging, valid") << true << L{"t:abc maison", "enter", "enter"};
+    QTest::newRow("judging, two verdicts and a reset")
+        << true << L{"t:abc", "enter", "enter", "esc", "t:zzz", "enter", "enter", "enter"};
+}
+
+void tst_Fonts::keptThroughVerdicts()
+{
+    QFETCH(bool, judging);
+    QFETCH(QStringList, steps);
+
+    mainWindow main;
+    dlg_autoarbitre dialog;
+    QWidget *window = judging ? static_cast<QWidget *>(&dialog) : &main;
+    QLineEdit *field = judging ? dialog.tb_words : main.tb_input;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (const QString &step : steps) {
+        if (step.startsWith(u"t:"))
+            QTest::keyClicks(field, step.mid(2));
+        else if (step == u"enter")
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (step == u"esc")
+            QTest::keyClick(field, Qt::Key_Escape);
+        else
+            QFAIL(qPrintable(step));
+    }
+    QVERIFY(!field->styleSheet().isEmpty());
+    QCOMPARE(field->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(bareFamily(QFontInfo(field->font()).family()),
+             expectedFamily(QStringLiteral("MS Sans Serif")));
+    QCOMPARE(field->font().pointSize(), 36);
+    dialog.close();
 }
 
 QTEST_MAIN(tst_Fonts)

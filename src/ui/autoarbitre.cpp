@@ -46,6 +46,12 @@ LogError::LogError(const QString &message)
 dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // The contested words take their family from the dialog. The second time the field's
+    // style sheet changes (the verdict colours), Qt 6.4 forgets an inherited family and
+    // falls back to the application's, much wider; a family of its own stays.
+    QFont wordsFont = tb_words->font();
+    wordsFont.setFamilies(font().families());
+    tb_words->setFont(wordsFont);
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
     _logcreate();
