@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("tb_words"), words, QStringLiteral("QUIZ - WAGONNETS - KYRIELLE")},
         {QStringLiteral("lbl_instruct"), instruct, judgeUi.lbl_instruct->text()},
         {QStringLiteral("lbl_instruct"), instruct,
-         QStringLiteral("Le joueur contesté verifie l'orthographe des 2 mots proposés puis juge "
+         QStringLiteral("Le joueur contesté vérifie l'orthographe des 2 mots proposés puis juge "
                         "le coup en appuyant sur Entrée.")},
         {QStringLiteral("lbl_instruct"), instruct, QStringLiteral("Le coup n'est pas valide.")},
         {QStringLiteral("lbl_instruct"), instruct,

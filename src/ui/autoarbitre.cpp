@@ -115,10 +115,10 @@ void dlg_autoarbitre::_announce()
     }
     if (words.size() == 1) {
         lbl_instruct->setText(
-            _tr(QStringLiteral("Le joueur contesté verifie l'orthographe du mot proposé puis juge "
+            _tr(QStringLiteral("Le joueur contesté vérifie l'orthographe du mot proposé puis juge "
                                "le coup en appuyant sur Entrée.")));
     } else {
-        lbl_instruct->setText(_tr(QStringLiteral("Le joueur contesté verifie l'orthographe des %1 "
+        lbl_instruct->setText(_tr(QStringLiteral("Le joueur contesté vérifie l'orthographe des %1 "
                                                  "mots proposés puis juge le coup en appuyant "
                                                  "sur Entrée.")
                                       .arg(words.size())));
