@@ -1,7 +1,8 @@
+#include "ui/Brivane.h"
 #include "brivane_rc.h"
+#include "fonts.h"
 #include "init.h"
 #include "startup.h"
-#include "ui/Brivane.h"
 
 #include <QApplication>
 
@@ -17,6 +18,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // Before any window: a widget whose font has already been resolved keeps the
+    // fallback it got.
+    registerFontSubstitutes();
     mainWindow w;
     w.show();
     return app.exec();

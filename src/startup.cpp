@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -35,9 +36,11 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
         return 1;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
-    box.setInformativeText(QStringLiteral(
-        "Placez un fichier « kyv8.gli » valide dans le dossier de travail du programme, "
-        "puis relancez-le."));
+    // Started from the desktop menu, the user never chose that folder: name it.
+    box.setInformativeText(
+        QStringLiteral("Placez un fichier « kyv8.gli » valide dans le dossier de travail du "
+                       "programme, « %1 », puis relancez-le.")
+            .arg(QDir::toNativeSeparators(QDir::currentPath())));
     box.exec();
     return 1;
 }

@@ -11,6 +11,10 @@ dlg_about::dlg_about(QWidget *parent) : QDialog(parent)
     registerResources();
     setupUi(this);
     lbl_version->setText(myVERSION);
+#if QT_CONFIG(accessibility)
+    // Its accessible name stands in for its text; the number goes in the description.
+    lbl_version->setAccessibleDescription(myVERSION);
+#endif
 }
 
 void dlg_about::mousePressEvent(QMouseEvent *)

@@ -49,14 +49,31 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     // The pictures must be registered before the form asks for them.
     registerResources();
     setupUi(this);
+    // The contested words take their family from the dialog. The second time the field's
+    // style sheet changes (the verdict colours), Qt 6.4 forgets an inherited family and
+    // falls back to the application's, much wider; a family of its own stays.
+    QFont wordsFont = tb_words->font();
+    wordsFont.setFamilies(font().families());
+    tb_words->setFont(wordsFont);
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
     _logcreate();
     _timer = new QTimer(this);
     connect(_timer, &QTimer::timeout, this, &dlg_autoarbitre::_resetUi);
-    _wordsValidator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[a-zA-Z ]+")), tb_words);
+    _wordsValidator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z ]+")), tb_words);
     _setWordsFilter();
+    _describeTexts();
+}
+
+// A label with an accessible name hands a screen reader that name and not its text, so
+// the instruction and the banners' "V V V" / "X X X" go in the description.
+void dlg_autoarbitre::_describeTexts()
+{
+#if QT_CONFIG(accessibility)
+    for (QLabel *l : {lbl_instruct, lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
+        l->setAccessibleDescription(l->text());
+#endif
 }
 
 QString dlg_autoarbitre::_tr(const QString &text) const
@@ -113,6 +130,7 @@ void dlg_autoarbitre::_announce()
     tb_words->setStyleSheet(QStringLiteral("background-color: yellow;"));
     _judgestate = 1;
     _setWordsFilter(false);
+    _describeTexts();
     _timer->start(1000 * TIMER);
 }
 
@@ -159,6 +177,7 @@ void dlg_autoarbitre::_judge()
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
     _judgestate = 2;
+    _describeTexts();
     _timer->start(1000 * TIMER);
 }
 
@@ -173,6 +192,7 @@ void dlg_autoarbitre::_resetUi()
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
     retranslateUi(this);
+    _describeTexts();
 }
 
 void dlg_autoarbitre::keyPressEvent(QKeyEvent *event)

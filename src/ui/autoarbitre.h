@@ -41,6 +41,7 @@ private slots:
 
 private:
     void _setWordsFilter(bool etat = true);
+    void _describeTexts();
     void _announce();
     void _judge();
     void _logcreate();

@@ -1,0 +1,39 @@
+#include "fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+QList<FontStandIn> formFontStandIns()
+{
+    // "MS Sans Serif" sets text about as wide as Arial. Liberation Sans and Nimbus Sans
+    // have Arial's advance widths; FreeSans comes within 3 %, while DejaVu Sans, the
+    // usual fallback, runs 12 % wider (tools/fontwidths measures them on the forms' texts).
+    // Comic Neue and URW Bookman were drawn after the other two. Debian packages:
+    // fonts-liberation2, fonts-urw-base35, fonts-comic-neue (fonts-freefont-ttf).
+    return {
+        {QStringLiteral("MS Sans Serif"),
+         {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+          QStringLiteral("FreeSans")}},
+        {QStringLiteral("Comic Sans MS"), {QStringLiteral("Comic Neue")}},
+        {QStringLiteral("Bookman Old Style"),
+         {QStringLiteral("URW Bookman"), QStringLiteral("URW Bookman L")}},
+    };
+}
+
+void registerFontSubstitutes()
+{
+#ifndef Q_OS_WIN
+    registerFontSubstitutes(formFontStandIns());
+#endif
+}
+
+void registerFontSubstitutes(const QList<FontStandIn> &standIns)
+{
+    for (const FontStandIn &s : standIns) {
+        // Qt would try an installed family before its substitutes anyway; leaving it
+        // alone keeps QFont::substitutes() saying what is really drawn.
+        if (QFontDatabase::hasFamily(s.family))
+            continue;
+        QFont::insertSubstitutions(s.family, s.standIns);
+    }
+}

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: starts Brivane-8 under an X server of its own, at
+# 1024 × 768 and at 1920 × 1080, drives it with xdotool and saves PNG files under
+# docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
+#   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
+# Needs Xvfb, xdotool and ImageMagick (scripts/install-deps.sh installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=$(realpath "${1:-build}")
+OUT=$(realpath -m "${2:-docs/screenshots}")
+BRIVANE="$BUILD/src/brivane"
+KYVTOOL="$BUILD/tools/kyvtool"
+CONVERT=/usr/bin/convert # not whatever `convert` comes first on PATH
+for tool in Xvfb xdotool import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool missing" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+APP=
+cleanup() {
+    [ -n "$APP" ] && kill "$APP" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "screenshots: $*" >&2; exit 1; }
+
+start_x() {
+    Xvfb -displayfd 8 -screen 0 "$1x24" -nolisten tcp 8>"$WORK/display" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$WORK/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+    export QT_QPA_PLATFORM=xcb
+}
+
+stop_x() {
+    [ -n "$APP" ] && { kill "$APP" 2>/dev/null || true; wait "$APP" 2>/dev/null || true; }
+    APP=
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+    rm -f "$WORK/display"
+}
+
+find_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window named $1"
+}
+
+# has_colour WINDOW COLOUR: a screenshot of WINDOW holds at least 1000 pixels of COLOUR.
+has_colour() {
+    import -window "$1" "$WORK/probe.png"
+    "$CONVERT" "$WORK/probe.png" -format %c histogram:info:- |
+        awk -v c="$2" 'toupper($0) ~ c { n += $1 } END { exit !(n >= 1000) }'
+}
+
+wait_colour() {
+    for _ in $(seq 50); do
+        has_colour "$1" "$2" && return 0
+        sleep 0.1
+    done
+    fail "$3: no $2 on screen"
+}
+
+# The program opens its menu in a window of its own; wait until it shows two.
+wait_menu() {
+    for _ in $(seq 50); do
+        [ "$(xdotool search --onlyvisible --pid "$APP" 2>/dev/null | wc -l)" -ge 2 ] && return 0
+        sleep 0.1
+    done
+    fail "Alt+M opened no menu"
+}
+
+shot() {
+    import -window "$1" "$WORK/raw.png"
+    # No date, no comment: rerunning changes a file only when the picture changed; a
+    # palette of 256 colours keeps the antialiased text and halves the size.
+    "$CONVERT" "$WORK/raw.png" -strip -dither None -colors 256 -define png:compression-level=9 \
+        "PNG8:$DIR/$2.png"
+    echo "$DIR/$2.png"
+}
+
+mkdir "$WORK/run"
+printf 'maison\nzythums\nkyrielle\n' >"$WORK/mots.txt"
+"$KYVTOOL" make "$WORK/mots.txt" "$WORK/run/kyv8.gli" >/dev/null
+
+for screen in 1024x768 1920x1080; do
+    DIR="$OUT/$screen"
+    mkdir -p "$DIR"
+    start_x "$screen"
+    (cd "$WORK/run" && exec "$BRIVANE") &
+    APP=$!
+    WIN=$(find_window '^Brivane-8$')
+    xdotool windowfocus --sync "$WIN"
+
+    # Main window: typing, a listed word, an unlisted one.
+    xdotool type --delay 30 kyriel
+    wait_colour "$WIN" '#C0C0C0' typing
+    shot "$WIN" principale-saisie
+    xdotool type --delay 30 le
+    xdotool key Return
+    wait_colour "$WIN" '#00FF00' valid
+    shot "$WIN" principale-valide
+    xdotool type --delay 30 x
+    xdotool type --delay 30 kyrielx
+    xdotool key Return
+    wait_colour "$WIN" '#FF0000' invalid
+    shot "$WIN" principale-invalide
+    xdotool key Escape
+
+    # Mode → à propos: Auto-Arbitrage, then (past the separator) Aide, then à propos.
+    xdotool key alt+m
+    wait_menu
+    xdotool key Down Down Return
+    ABOUT=$(find_window '^Dialog$')
+    wait_colour "$ABOUT" '#686868' about
+    shot "$ABOUT" a-propos
+    xdotool key Escape
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Dialog$' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+
+    # Mode → Auto-Arbitrage: two words announced, then a valid and an invalid verdict.
+    xdotool windowfocus --sync "$WIN"
+    xdotool key alt+m
+    wait_menu
+    xdotool key Return
+    AA=$(find_window '^Auto-Arbitre$')
+    # The dialog asks for the full screen; with no window manager under Xvfb to grant
+    # it, the script gives it the whole screen, as a window manager would.
+    xdotool windowmove --sync "$AA" 0 0 windowsize --sync "$AA" "${screen%x*}" "${screen#*x}"
+    xdotool windowfocus --sync "$AA"
+    xdotool type --delay 30 'maison zythums'
+    xdotool key Return
+    wait_colour root '#FFFF00' announcement
+    shot root arbitrage-annonce
+    xdotool key Return
+    wait_colour root '#00FF00' 'valid verdict'
+    shot root arbitrage-valide
+    xdotool key Escape
+    xdotool type --delay 30 'maison maisonx'
+    xdotool key Return
+    wait_colour root '#FFFF00' 'second announcement'
+    xdotool key Return
+    wait_colour root '#FF0000' 'invalid verdict'
+    shot root arbitrage-invalide
+
+    stop_x
+done
+du -ch "$OUT"/*/*.png | tail -n1
