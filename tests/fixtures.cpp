@@ -12,8 +12,8 @@ QByteArray zlibStream(const QByteArray &text)
     uLongf size = compressBound(uLong(text.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                             reinterpret_cast<const Bytef *>(text.constData()),
-                             uLong(text.size()), Z_BEST_COMPRESSION);
+                             reinterpret_cast<const Bytef *>(text.constData()), uLong(text.size()),
+                             Z_BEST_COMPRESSION);
     if (rc != Z_OK)
         qFatal("compress2 failed: %d", rc);
     out.resize(qsizetype(size));

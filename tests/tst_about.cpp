@@ -64,8 +64,9 @@ void tst_About::anyButtonCloses_data()
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QString>("over"); // object name of the child pressed, or the box
 
-    for (const auto &[name, button] :
-         {std::pair{"left", Qt::LeftButton}, {"right", Qt::RightButton}, {"middle", Qt::MiddleButton}}) {
+    for (const auto &[name, button] : {std::pair{"left", Qt::LeftButton},
+                                       {"right", Qt::RightButton},
+                                       {"middle", Qt::MiddleButton}}) {
         for (const char *over : {"lbl_about", "label", "label_4", "lbl_version", "Dialog"})
             QTest::addRow("%s over %s", name, over) << button << QString::fromLatin1(over);
     }
@@ -94,10 +95,11 @@ void tst_About::textsFitTheirLabels()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const QFontMetrics credit(box.lbl_about->font());
-    const QRect needed = credit.boundingRect(QRect(0, 0, box.lbl_about->width(), 1000),
-                                             Qt::TextWordWrap | Qt::AlignCenter,
-                                             box.lbl_about->text());
-    QVERIFY2(needed.height() <= box.lbl_about->height(), qPrintable(QString::number(needed.height())));
+    const QRect needed =
+        credit.boundingRect(QRect(0, 0, box.lbl_about->width(), 1000),
+                            Qt::TextWordWrap | Qt::AlignCenter, box.lbl_about->text());
+    QVERIFY2(needed.height() <= box.lbl_about->height(),
+             qPrintable(QString::number(needed.height())));
     for (QLabel *l : {box.lbl_about_2, box.label_3}) {
         const QFontMetrics fm(l->font());
         QVERIFY2(fm.horizontalAdvance(l->text()) <= l->width(), qPrintable(l->objectName()));

@@ -30,7 +30,8 @@ const QString kInvalid = QStringLiteral(
     "la grille.");
 QString penalty(int points)
 {
-    return QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de %1 points.").arg(points);
+    return QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de %1 points.")
+        .arg(points);
 }
 QString valid(int points)
 {
@@ -52,8 +53,8 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
-const QRegularExpression kStamp(
-    QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
+const QRegularExpression
+    kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
 
 } // namespace
 
@@ -93,8 +94,8 @@ private:
 void tst_AutoArbitre::initTestCase()
 {
     QVERIFY(m_list.isValid());
-    QVERIFY(fixtures::writeFile(m_list.filePath("kyv8.gli"),
-                                fixtures::wordListFile("AA,ARGH,ZZ,ABC")));
+    QVERIFY(
+        fixtures::writeFile(m_list.filePath("kyv8.gli"), fixtures::wordListFile("AA,ARGH,ZZ,ABC")));
     KYV = std::make_unique<const Dico>(m_list.filePath("kyv8.gli"));
 }
 
@@ -219,13 +220,14 @@ void tst_AutoArbitre::transitions_data()
     const QString vvv = QStringLiteral("V V V");
     const QString xxx = QStringLiteral("X X X");
 
-    QTest::newRow("at rest") << L{} << "" << "" << kInitial << b8 << 0 << false << L{};
-    QTest::newRow("enter on the empty field") << L{"enter"} << "" << "" << kInitial << b8 << 0
-                                              << false << L{};
-    QTest::newRow("spaces only") << L{"t:   ", "enter"} << "   " << "" << kInitial << b8 << 0
-                                 << false << L{};
-    QTest::newRow("refused characters")
-        << L{"t:a1é-.,b"} << "ab" << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("at rest") << L{} << ""
+                             << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("enter on the empty field") << L{"enter"} << ""
+                                              << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("spaces only") << L{"t:   ", "enter"} << "   "
+                                 << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("refused characters") << L{"t:a1é-.,b"} << "ab"
+                                        << "" << kInitial << b8 << 0 << false << L{};
     QTest::newRow("one word announced")
         << L{"t:aa", "enter"} << "AA" << kYellow << kOneWord << b8 << 1 << true << L{};
     QTest::newRow("keypad enter announces too")
@@ -233,15 +235,19 @@ void tst_AutoArbitre::transitions_data()
     QTest::newRow("repeats in any case collapse")
         << L{"t:aa AA Aa", "enter"} << "AA" << kYellow << kOneWord << b8 << 1 << true << L{};
     QTest::newRow("extra spaces, first occurrences kept")
-        << L{"t:  zz  aa   zz ", "enter"} << "ZZ - AA" << kYellow << manyWords(2) << b8 << 1
-        << true << L{};
+        << L{"t:  zz  aa   zz ", "enter"} << "ZZ - AA" << kYellow << manyWords(2) << b8 << 1 << true
+        << L{};
     QTest::newRow("field read-only while verified")
         << L{"t:aa", "enter", "t:b"} << "AA" << kYellow << kOneWord << b8 << 1 << true << L{};
     QTest::newRow("valid move of three words")
-        << L{"t:aa argh zz", "enter", "enter"} << "AA - ARGH - ZZ" << kLime << valid(15) << vvv
-        << 2 << true
-        << L{"Jugement de AA - ARGH - ZZ", "\tAA est bon", "\tARGH est bon", "\tZZ est bon",
-             "\t Le coup est valide", ""};
+        << L{"t:aa argh zz", "enter", "enter"} << "AA - ARGH - ZZ" << kLime << valid(15) << vvv << 2
+        << true
+        << L{"Jugement de AA - ARGH - ZZ",
+             "\tAA est bon",
+             "\tARGH est bon",
+             "\tZZ est bon",
+             "\t Le coup est valide",
+             ""};
     QTest::newRow("invalid move, first word good")
         << L{"t:aa inpleno", "enter", "enter"} << "AA - INPLENO" << kRed << kInvalid + penalty(5)
         << xxx << 2 << true
@@ -250,14 +256,18 @@ void tst_AutoArbitre::transitions_data()
     QTest::newRow("every word looked up after a bad one")
         << L{"t:aa qq zz", "enter", "enter"} << "AA - QQ - ZZ" << kRed << kInvalid + penalty(10)
         << xxx << 2 << true
-        << L{"Jugement de AA - QQ - ZZ", "\tAA est bon", "\tQQ est mauvais", "\tZZ est bon",
-             "\t Le coup n'est pas valide", ""};
+        << L{"Jugement de AA - QQ - ZZ",
+             "\tAA est bon",
+             "\tQQ est mauvais",
+             "\tZZ est bon",
+             "\t Le coup n'est pas valide",
+             ""};
     QTest::newRow("single bad word, no penalty")
         << L{"t:qq", "enter", "enter"} << "QQ" << kRed << kInvalid << xxx << 2 << true
         << L{"Jugement de QQ", "\tQQ est mauvais", "\t Le coup n'est pas valide", ""};
     QTest::newRow("typing on a verdict changes nothing")
-        << L{"t:argh", "enter", "enter", "t:b"} << "ARGH" << kLime << valid(5) << vvv << 2
-        << true << L{"Jugement de ARGH", "\tARGH est bon", "\t Le coup est valide", ""};
+        << L{"t:argh", "enter", "enter", "t:b"} << "ARGH" << kLime << valid(5) << vvv << 2 << true
+        << L{"Jugement de ARGH", "\tARGH est bon", "\t Le coup est valide", ""};
 
     const L judged{"t:argh", "enter", "enter"};
     const L judgedLog{"Jugement de ARGH", "\tARGH est bon", "\t Le coup est valide", ""};
@@ -274,13 +284,11 @@ void tst_AutoArbitre::transitions_data()
     QTest::newRow("timeout drops the challenge")
         << L{"t:aa", "enter", "timeout"} << "" << kWhite << kInitial << b8 << 0 << false << L{};
     QTest::newRow("typing again after a reset")
-        << judged + L{"esc", "t:zz"} << "zz" << kWhite << kInitial << b8 << 0 << false
-        << judgedLog;
+        << judged + L{"esc", "t:zz"} << "zz" << kWhite << kInitial << b8 << 0 << false << judgedLog;
     QTest::newRow("second challenge after a dropped one")
         << L{"t:qq", "enter", "timeout", "t:zz abc", "enter", "enter"} << "ZZ - ABC" << kLime
         << valid(10) << vvv << 2 << true
-        << L{"Jugement de ZZ - ABC", "\tZZ est bon", "\tABC est bon", "\t Le coup est valide",
-             ""};
+        << L{"Jugement de ZZ - ABC", "\tZZ est bon", "\tABC est bon", "\t Le coup est valide", ""};
     QTest::newRow("two judgements in a row")
         << judged + L{"enter", "t:zz qq", "enter", "enter"} << "ZZ - QQ" << kRed
         << kInvalid + penalty(5) << xxx << 2 << true
@@ -376,7 +384,8 @@ void tst_AutoArbitre::logExample()
         }
         const auto m = kStamp.match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line));
-        const QDateTime at = QDateTime::fromString(line.left(21), QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+        const QDateTime at =
+            QDateTime::fromString(line.left(21), QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
         QVERIFY(at.isValid());
         QVERIFY(at >= before.addMSecs(-before.time().msec()) && at <= after);
         QCOMPARE(line.mid(m.capturedLength()), QLatin1String(texts[i]));
@@ -404,8 +413,8 @@ void tst_AutoArbitre::logFileName()
 void tst_AutoArbitre::logReusesDirectory()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("verif")));
-    QVERIFY(fixtures::writeFile(QStringLiteral("verif/brivane-log--20240101120000.txt"),
-                                "earlier\n"));
+    QVERIFY(
+        fixtures::writeFile(QStringLiteral("verif/brivane-log--20240101120000.txt"), "earlier\n"));
     dlg_autoarbitre d;
     run(d, {"t:zz", "enter", "enter"});
     QVERIFY(d.close());

@@ -49,8 +49,8 @@ void tst_Dico::load_data()
         << QStringList{"A", "AAB", "B", ""};
     QTest::newRow("empty pieces make the empty word")
         << wordListFile("AA,,AB,") << 3 << QStringList{"AA", "AB", ""} << QStringList{"AAB"};
-    QTest::newRow("comma at the start") << wordListFile(",AA") << 2 << QStringList{"AA", ""}
-                                        << QStringList{};
+    QTest::newRow("comma at the start")
+        << wordListFile(",AA") << 2 << QStringList{"AA", ""} << QStringList{};
     QTest::newRow("space stays part of the word")
         << wordListFile("AA, AB") << 2 << QStringList{"AA", " ab"} << QStringList{"AB"};
     QTest::newRow("line break at the end stays part of the word")
@@ -64,15 +64,13 @@ void tst_Dico::load_data()
     QTest::newRow("no prefix match")
         << wordListFile("MAISON,MAISONS") << 2 << QStringList{"maison", "maisons"}
         << QStringList{"MAIS", "MAISONNETTE", "AISON"};
-    QTest::newRow("characters outside the alphabet are skipped")
-        << [] {
-               QByteArray b = base64(zlibStream("ZYTHUMS,ARGH"));
-               QByteArray out;
-               for (char c : b)
-                   out += c + QByteArray(" \t*\r\n!");
-               return out;
-           }()
-        << 2 << QStringList{"ZYTHUMS", "argh"} << QStringList{"ARGHS"};
+    QTest::newRow("characters outside the alphabet are skipped") << [] {
+        QByteArray b = base64(zlibStream("ZYTHUMS,ARGH"));
+        QByteArray out;
+        for (char c : b)
+            out += c + QByteArray(" \t*\r\n!");
+        return out;
+    }() << 2 << QStringList{"ZYTHUMS", "argh"} << QStringList{"ARGHS"};
     QByteArray many;
     for (int i = 0; i < 20000; ++i)
         many += (i ? "," : "") + QByteArray::number(i, 36).toUpper() + "W";
@@ -151,19 +149,17 @@ void tst_Dico::errorsNameFileAndCause_data()
     while (cut.endsWith('='))
         cut.chop(1);
     QTest::newRow("padding cut off") << cut << "sans remplissage";
-    QTest::newRow("one of two padding characters cut off")
-        << [] {
-               QByteArray t = "AA";
-               while (zlibStream(t).size() % 3 != 1)
-                   t += ",B";
-               QByteArray b = base64(zlibStream(t));
-               b.chop(1);
-               return b;
-           }()
-        << "sans remplissage";
-    QTest::newRow("lone final character") << good + "Q" << "caractère isolé";
-    QTest::newRow("padding in the middle of a group") << QByteArray("QQ=B") + good
-                                                      << "mal placé";
+    QTest::newRow("one of two padding characters cut off") << [] {
+        QByteArray t = "AA";
+        while (zlibStream(t).size() % 3 != 1)
+            t += ",B";
+        QByteArray b = base64(zlibStream(t));
+        b.chop(1);
+        return b;
+    }() << "sans remplissage";
+    QTest::newRow("lone final character") << good + "Q"
+                                          << "caractère isolé";
+    QTest::newRow("padding in the middle of a group") << QByteArray("QQ=B") + good << "mal placé";
     QTest::newRow("padding at the start") << "=" + good << "mal placé";
 
     QByteArray checksum = packed;

@@ -36,7 +36,8 @@ void tst_KyvTool::makesAFoldedList()
                        "x1\nMAISON\n  zythums  \n\nÀ\n";
     // Enough words that the Base64 text runs over several lines.
     for (int i = 0; i < 200; ++i)
-        plain += "mot" + QByteArray(1, char('a' + i % 26)) + QByteArray(1, char('a' + i / 26)) + "\n";
+        plain +=
+            "mot" + QByteArray(1, char('a' + i % 26)) + QByteArray(1, char('a' + i / 26)) + "\n";
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), plain));
     QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}), 0);
 

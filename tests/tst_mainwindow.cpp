@@ -70,16 +70,22 @@ void tst_MainWindow::states_data()
     QTest::addColumn<bool>("verdict");
 
     using L = QStringList;
-    QTest::newRow("start") << L{} << "" << "" << "" << false;
-    QTest::newRow("enter on empty field at start") << L{"enter"} << "" << "" << "" << false;
+    QTest::newRow("start") << L{} << ""
+                           << ""
+                           << "" << false;
+    QTest::newRow("enter on empty field at start") << L{"enter"} << ""
+                                                   << ""
+                                                   << "" << false;
     QTest::newRow("typing") << L{"t:abc"} << kSilver << kWhite << "abc" << false;
     QTest::newRow("found") << L{"t:maIson", "enter"} << kLime << kWhite << "MAISON > V" << true;
     QTest::newRow("found after typing")
         << L{"t:x", "bs", "t:abc", "enter"} << kLime << kWhite << "ABC > V" << true;
     QTest::newRow("not found") << L{"t:xyz", "enter"} << kRed << kWhite << "XYZ > X" << true;
-    QTest::newRow("prefix of a word not found") << L{"t:mais", "enter"} << kRed << kWhite
-                                                << "MAIS > X" << true;
-    QTest::newRow("refused at start") << L{"t:1", "t: ", "t:é", "t:-"} << "" << "" << "" << false;
+    QTest::newRow("prefix of a word not found")
+        << L{"t:mais", "enter"} << kRed << kWhite << "MAIS > X" << true;
+    QTest::newRow("refused at start") << L{"t:1", "t: ", "t:é", "t:-"} << ""
+                                      << ""
+                                      << "" << false;
     QTest::newRow("refused while typing")
         << L{"t:ab", "t:7", "t: ", "t:ç", "t:.", "t:c"} << kSilver << kWhite << "abc" << false;
     QTest::newRow("enter while verdict shown")
@@ -191,9 +197,9 @@ void tst_MainWindow::helpViewer()
         QTRY_VERIFY(QFile::exists(args) && QFileInfo(args).size() > 0);
         QFile f(args);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral(".") + QDir::separator() + QStringLiteral("doc") +
-                     QDir::separator() + QStringLiteral("brivane.chm"));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral(".") + QDir::separator() +
+                                                     QStringLiteral("doc") + QDir::separator() +
+                                                     QStringLiteral("brivane.chm"));
     }
 
     QVERIFY(w.close());

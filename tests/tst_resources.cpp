@@ -34,8 +34,8 @@ void tst_Resources::tree()
     QCOMPARE(QDir(QStringLiteral(":/icons")).entryList(), QStringList{"brivane.ico"});
     QStringList images = QDir(QStringLiteral(":/images")).entryList();
     images.sort();
-    QCOMPARE(images, QStringList({"arto.gif", "nolu.gif", "nolu_logo_seul_rvb.gif",
-                                  "wup_logo_96x96.gif"}));
+    QCOMPARE(images,
+             QStringList({"arto.gif", "nolu.gif", "nolu_logo_seul_rvb.gif", "wup_logo_96x96.gif"}));
 }
 
 void tst_Resources::pictures_data()

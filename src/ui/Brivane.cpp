@@ -2,8 +2,8 @@
 
 #include "about.h"
 #include "autoarbitre.h"
-#include "helpviewer.h"
 #include "brivane_rc.h"
+#include "helpviewer.h"
 #include "init.h"
 
 #include <QCloseEvent>
@@ -76,11 +76,11 @@ void mainWindow::on_actionAuto_Arbitre_triggered()
     } catch (const LogError &e) {
         // Without this the menu entry would seem to do nothing at all. Not exec(): the
         // window stays as it was, and nothing waits on the box.
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivane-8"),
-                                    e.message() +
-                                        QStringLiteral("\nL'arbitrage automatique ne peut pas "
-                                                       "commencer sans son journal."),
-                                    QMessageBox::Ok, this);
+        auto *box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivane-8"),
+                            e.message() + QStringLiteral("\nL'arbitrage automatique ne peut pas "
+                                                         "commencer sans son journal."),
+                            QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
