@@ -1,6 +1,11 @@
 #include "fixtures.h"
 
+#include "init.h"
+
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <zlib.h>
@@ -42,6 +47,46 @@ bool writeFile(const QString &path, const QByteArray &content)
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) {
         qWarning("cannot write %s", qPrintable(path));
         return false;
+    }
+    return true;
+}
+
+bool useWordList(const QTemporaryDir &dir, const QByteArray &words)
+{
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return false;
+    const QString path = dir.filePath(QStringLiteral("kyv8.gli"));
+    if (!writeFile(path, wordListFile(words)))
+        return false;
+    KYV = std::make_unique<const Dico>(path);
+    return true;
+}
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+bool play(QLineEdit *field, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        if (step.startsWith(u"t:"))
+            typeText(field, step.mid(2));
+        else if (step == u"enter")
+            QTest::keyClick(field, Qt::Key_Return);
+        else if (step == u"esc")
+            QTest::keyClick(field, Qt::Key_Escape);
+        else if (step == u"bs")
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else {
+            qWarning("unknown step %s", qPrintable(step));
+            return false;
+        }
     }
     return true;
 }

@@ -2,6 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QTemporaryDir;
+class QWidget;
 
 namespace fixtures {
 
@@ -17,5 +22,16 @@ QByteArray wordListFile(const QByteArray &text);
 
 // Writes `content` to `path`; fails the current test when it cannot.
 bool writeFile(const QString &path, const QByteArray &content);
+
+// Makes `dir` the working directory (windows write their logs there) and loads a word
+// list of `words` as the program's KYV.
+bool useWordList(const QTemporaryDir &dir, const QByteArray &words);
+
+// keyClicks() takes ASCII only; other characters arrive as key events carrying text.
+void typeText(QWidget *w, const QString &text);
+
+// Plays a script of user actions on a line edit: "t:<text>" types, "enter", "esc",
+// "bs" (Backspace). Returns false, with a test failure, on an unknown step.
+bool play(QLineEdit *field, const QStringList &steps);
 
 } // namespace fixtures

@@ -40,12 +40,8 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    // The judging dialog writes its log under the working directory.
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"),
-                                fixtures::wordListFile("ABC,MAISON,ZYTHUMS")));
-    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
+    // The judging dialog writes its log in the working directory.
+    QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }
 
 void tst_Accessibility::names_data()
@@ -116,16 +112,7 @@ void tst_Accessibility::verdictStillReadable()
     dlg_autoarbitre d;
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    for (const QString &step : steps) {
-        if (step.startsWith(u"t:"))
-            QTest::keyClicks(d.tb_words, step.mid(2));
-        else if (step == u"enter")
-            QTest::keyClick(d.tb_words, Qt::Key_Return);
-        else if (step == u"esc")
-            QTest::keyClick(d.tb_words, Qt::Key_Escape);
-        else
-            QFAIL(qPrintable(step));
-    }
+    QVERIFY(fixtures::play(d.tb_words, steps));
 
     for (const QString &name : kBanners) {
         auto *label = d.findChild<QLabel *>(name);

@@ -42,17 +42,6 @@ const QString kLime = QStringLiteral("background-color: lime;");
 const QString kRed = QStringLiteral("background-color: red;");
 const QString kWhite = QStringLiteral("background-color: white;");
 
-// keyClicks() takes ASCII only; other characters arrive as key events carrying text.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 const QRegularExpression
     kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
 
@@ -145,18 +134,12 @@ QStringList tst_AutoArbitre::logLines()
 void tst_AutoArbitre::run(dlg_autoarbitre &d, const QStringList &steps)
 {
     for (const QString &step : steps) {
-        if (step.startsWith(u"t:"))
-            typeText(d.tb_words, step.mid(2));
-        else if (step == u"enter")
-            QTest::keyClick(d.tb_words, Qt::Key_Return);
-        else if (step == u"keypad enter")
+        if (step == u"keypad enter")
             QTest::keyClick(d.tb_words, Qt::Key_Enter, Qt::KeypadModifier);
-        else if (step == u"esc")
-            QTest::keyClick(d.tb_words, Qt::Key_Escape);
         else if (step == u"timeout")
             QVERIFY(QMetaObject::invokeMethod(d._timer, "timeout"));
         else
-            QFAIL(qPrintable(step));
+            QVERIFY(fixtures::play(d.tb_words, {step}));
     }
 }
 

@@ -60,12 +60,8 @@ private:
 void tst_Fonts::initTestCase()
 {
     registerFontSubstitutes();
-    QVERIFY(m_dir.isValid());
-    // The judging dialog opens its log in the working directory.
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"),
-                                fixtures::wordListFile("ABC,MAISON,ZYTHUMS")));
-    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
+    // The judging dialog writes its log in the working directory.
+    QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }
 
 void tst_Fonts::namesResolve_data()
@@ -190,16 +186,7 @@ void tst_Fonts::keptThroughVerdicts()
     QLineEdit *field = judging ? dialog.tb_words : main.tb_input;
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    for (const QString &step : steps) {
-        if (step.startsWith(u"t:"))
-            QTest::keyClicks(field, step.mid(2));
-        else if (step == u"enter")
-            QTest::keyClick(field, Qt::Key_Return);
-        else if (step == u"esc")
-            QTest::keyClick(field, Qt::Key_Escape);
-        else
-            QFAIL(qPrintable(step));
-    }
+    QVERIFY(fixtures::play(field, steps));
     QVERIFY(!field->styleSheet().isEmpty());
     QCOMPARE(field->font().families().value(0), QStringLiteral("MS Sans Serif"));
     QCOMPARE(bareFamily(QFontInfo(field->font()).family()),

@@ -19,17 +19,6 @@ const QString kRed = QStringLiteral("background-color: red;");
 const QString kGrey = QStringLiteral("background-color: rgb(240, 240, 240);");
 } // namespace
 
-// keyClicks() takes ASCII only; other characters arrive as key events carrying text.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -51,12 +40,8 @@ private:
 
 void tst_MainWindow::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    // Stand-in viewers write their arguments here.
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"),
-                                fixtures::wordListFile("ABC,MAISON,ZYTHUMS")));
-    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
+    // Stand-in viewers write their arguments in the working directory.
+    QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }
 
 // A script of user actions, then the window as the user sees it. Steps: "t:<text>"
@@ -120,18 +105,7 @@ void tst_MainWindow::states()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), w.tb_input);
-    for (const QString &step : steps) {
-        if (step.startsWith(u"t:"))
-            typeText(w.tb_input, step.mid(2));
-        else if (step == u"enter")
-            QTest::keyClick(w.tb_input, Qt::Key_Return);
-        else if (step == u"esc")
-            QTest::keyClick(w.tb_input, Qt::Key_Escape);
-        else if (step == u"bs")
-            QTest::keyClick(w.tb_input, Qt::Key_Backspace);
-        else
-            QFAIL(qPrintable(step));
-    }
+    QVERIFY(fixtures::play(w.tb_input, steps));
     QCOMPARE(w.styleSheet(), windowSheet);
     QCOMPARE(w.tb_input->styleSheet(), fieldSheet);
     QCOMPARE(w.tb_input->text(), text);
