@@ -36,16 +36,7 @@ APPDIR="$HOME/Brivane-8"
 
 # No word list yet: the launcher makes the folder, the program says what is missing.
 eval "exec $EXEC" 2>"$WORK/stderr.txt" &
-APP=$!
-BOX=$(find_window '^Brivane-8 : erreur$') || fail "no error box without a word list"
-if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
-    fail "a main window was shown without a word list"
-fi
-xdotool windowfocus --sync "$BOX"
-xdotool key Return
-status=0
-wait $APP || status=$?
-[ "$status" -eq 1 ] || fail "exit status $status without a word list, expected 1"
+expect_error_box $!
 grep -q 'kyv8.gli' "$WORK/stderr.txt" || fail "stderr: $(cat "$WORK/stderr.txt")"
 [ -d "$APPDIR" ] || fail "the launcher did not create $APPDIR"
 if [ "$WITH_HELP" = 1 ]; then

@@ -67,3 +67,17 @@ start_wm() {
     done
     fail "openbox did not start: $(cat "$WORK/wm.log")"
 }
+
+# expect_error_box PID: the start-up error box shows, never the main window; once
+# dismissed, the program ends with status 1.
+expect_error_box() {
+    local pid=$1 box status=0
+    box=$(find_window '^Brivane-8 : erreur$') || fail "no error box"
+    if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
+        fail "a main window was shown without a word list"
+    fi
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+}

@@ -38,16 +38,7 @@ wait $APP 2>/dev/null || true
 # No word list: an error box, never the main window, then status 1.
 mkdir "$WORK/empty"
 (cd "$WORK/empty" && exec "$BRIVANE" 2>"$WORK/stderr.txt") &
-APP=$!
-BOX=$(find_window '^Brivane-8 : erreur$') || fail "no error box"
-if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
-    fail "a main window was shown without a word list"
-fi
-xdotool windowfocus --sync "$BOX"
-xdotool key Return
-status=0
-wait $APP || status=$?
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+expect_error_box $!
 grep -q 'fichier introuvable' "$WORK/stderr.txt" || fail "stderr: $(cat "$WORK/stderr.txt")"
 grep -q 'kyv8.gli' "$WORK/stderr.txt" || fail "stderr does not name the file"
 
