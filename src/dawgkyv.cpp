@@ -94,28 +94,56 @@ WordSet::WordSet(std::unique_ptr<char[]> text, std::size_t size)
     m_capacity = static_cast<std::uint32_t>(capacity);
     m_slots = std::make_unique<std::uint32_t[]>(m_capacity);
 
+    // The slots are read in hash order, which is random: each insertion would wait for
+    // a cache miss. Hashing runs kPipeline words ahead of the insertions and prefetches
+    // each word's first slot, so the misses overlap.
+    constexpr std::size_t kPipeline = 16;
+    struct Pending {
+        std::uint32_t start;
+        std::uint32_t length;
+        std::uint32_t index;
+        std::uint32_t tag;
+    };
+    Pending ring[kPipeline];
+    std::size_t queued = 0;
+    std::size_t next = 0;
+    bool more = true;
     std::size_t start = 0;
-    for (;;) {
-        const char *comma = static_cast<const char *>(std::memchr(t + start, ',', size - start));
-        const std::size_t end = comma ? std::size_t(comma - t) : size;
-        const std::string_view word(t + start, end - start);
-        const std::uint64_t h = hashWord(word);
-        std::uint32_t i = indexFor(h);
+    const auto insert = [this, t](const Pending &p) {
+        const std::string_view word(t + p.start, p.length);
+        std::uint32_t i = p.index;
         for (;;) {
             const std::uint32_t s = m_slots[i];
             if (s == 0) {
-                m_slots[i] = static_cast<std::uint32_t>(start + 1) | tagFor(h);
+                m_slots[i] = (p.start + 1) | p.tag;
                 ++m_count;
-                break;
+                return;
             }
-            if (matches(s, word))
-                break;
+            if ((!m_tagged || (s & ~kOffsetMask) == p.tag) && matches(s, word))
+                return;
             if (++i == m_capacity)
                 i = 0;
         }
-        if (!comma)
-            break;
-        start = end + 1;
+    };
+    while (more || queued) {
+        if (queued == kPipeline || !more) {
+            insert(ring[(next - queued) % kPipeline]);
+            --queued;
+            continue;
+        }
+        const char *comma = static_cast<const char *>(std::memchr(t + start, ',', size - start));
+        const std::size_t end = comma ? std::size_t(comma - t) : size;
+        const std::uint64_t h = hashWord(std::string_view(t + start, end - start));
+        Pending &p = ring[next % kPipeline];
+        p = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start),
+             indexFor(h), tagFor(h)};
+        __builtin_prefetch(&m_slots[p.index], 1);
+        ++next;
+        ++queued;
+        if (comma)
+            start = end + 1;
+        else
+            more = false;
     }
 }
 
