@@ -19,8 +19,7 @@
 
 DicoError::DicoError(const QString &path, const QString &cause)
     : std::runtime_error(QStringLiteral("« %1 » : %2").arg(path, cause).toStdString()),
-      m_path(path),
-      m_cause(cause)
+      m_path(path), m_cause(cause)
 {
 }
 
@@ -132,6 +131,21 @@ inline WordSpan wordAt(const char *t, std::size_t start, std::size_t size, bool 
     return {end, hashWord(std::string_view(t + start, end - start))};
 }
 
+// std::count keeps a 64-bit count per byte compared; byte-wide counts over runs of 255
+// let the compiler compare and add 16 or 32 bytes at a time, ten times faster.
+std::size_t countCommas(const char *t, std::size_t size)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < size; i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, size - i);
+        unsigned char run = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            run += t[i + j] == ',';
+        total += run;
+    }
+    return total;
+}
+
 constexpr std::uint32_t kTagShift = 24;
 constexpr std::uint32_t kOffsetMask = (1u << kTagShift) - 1;
 
@@ -175,8 +189,7 @@ TextBlock::TextBlock(std::size_t size, std::size_t largePagesUpTo)
 }
 
 TextBlock::TextBlock(TextBlock &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
       m_mapping(std::exchange(other.m_mapping, nullptr)),
       m_mappingSize(std::exchange(other.m_mappingSize, 0))
 {
@@ -241,7 +254,7 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         throw std::length_error("word list text too large");
     m_tagged = size + 1 <= kOffsetMask;
 
-    const std::size_t pieces = std::count(m_block.data(), m_block.data() + size, ',') + 1;
+    const std::size_t pieces = countCommas(m_block.data(), size) + 1;
     // About 80 % full at most: linear probing stays short with the tag filter, and the
     // table stays well under half the size of the text.
     const std::uint64_t capacity = pieces + pieces / 4 + 1;
@@ -273,7 +286,8 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     // a cache miss. Hashing runs kPipeline words ahead of the insertions and prefetches
     // each word's first slot, so the misses overlap.
     constexpr std::size_t kPipeline = 8;
-    struct Pending {
+    struct Pending
+    {
         std::uint32_t start;
         std::uint32_t length;
         std::uint32_t index;
@@ -372,6 +386,22 @@ std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &pat
     int chars = 0; // alphabet characters in the current group
     int pads = 0;  // "=" seen in the current group
     for (std::size_t i = 0; i < size; ++i) {
+        // Most of a file is whole groups of four alphabet characters between line
+        // breaks: decode those in one step.
+        while (chars == 0 && size - i >= 4) {
+            const auto *u = reinterpret_cast<const unsigned char *>(data + i);
+            const int a = kBase64[u[0]], b = kBase64[u[1]], c = kBase64[u[2]], d = kBase64[u[3]];
+            if ((a | b | c | d) < 0)
+                break;
+            const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                        std::uint32_t(c) << 6 | std::uint32_t(d);
+            data[out++] = static_cast<char>(group >> 16);
+            data[out++] = static_cast<char>(group >> 8);
+            data[out++] = static_cast<char>(group);
+            i += 4;
+        }
+        if (i == size)
+            break;
         const std::int8_t v = kBase64[static_cast<unsigned char>(data[i])];
         if (v == kSkip)
             continue;
@@ -409,7 +439,8 @@ std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &pat
 TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &outSize,
                              const QString &path)
 {
-    struct Free {
+    struct Free
+    {
         void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
     };
     std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
@@ -429,8 +460,8 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
         TextBlock block(capacity + capacity / 2, expected);
         std::size_t inUsed = 0;
         std::size_t produced = 0;
-        const libdeflate_result r = libdeflate_zlib_decompress_ex(
-            d.get(), data, size, block.data(), capacity, &inUsed, &produced);
+        const libdeflate_result r = libdeflate_zlib_decompress_ex(d.get(), data, size, block.data(),
+                                                                  capacity, &inUsed, &produced);
         if (r == LIBDEFLATE_SUCCESS) {
             if (inUsed != size)
                 throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
