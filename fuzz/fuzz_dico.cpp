@@ -1,0 +1,192 @@
+// libFuzzer target: arbitrary bytes as a word-list file. The loader must either load
+// them or throw DicoError, never crash, and it must agree with a second, plain
+// reading of the format (zlib's own inflate and a group-by-group Base64 decoder):
+// a file that reading accepts must load, any other must be refused. When the file
+// loads, find() is checked against the words of the inflated text.
+#include "dawgkyv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz_dico: %s\n", what);
+    std::abort();
+}
+
+int base64Value(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    if (c == '=')
+        return 64;
+    return -1;
+}
+
+// Keeps the alphabet and "=", then takes groups of four: "=" may only end a group, as
+// "xx==" or "xxx=", and the last group must be whole.
+bool referenceBase64(const std::uint8_t *data, std::size_t size, std::string &out)
+{
+    std::vector<int> symbols;
+    for (std::size_t i = 0; i < size; ++i) {
+        const int v = base64Value(data[i]);
+        if (v >= 0)
+            symbols.push_back(v);
+    }
+    if (symbols.size() % 4 != 0)
+        return false;
+    for (std::size_t g = 0; g < symbols.size(); g += 4) {
+        const int *s = &symbols[g];
+        int chars = 0;
+        while (chars < 4 && s[chars] != 64)
+            ++chars;
+        for (int k = chars; k < 4; ++k) {
+            if (s[k] != 64)
+                return false;
+        }
+        if (chars < 2)
+            return false;
+        std::uint32_t acc = 0;
+        for (int k = 0; k < 4; ++k)
+            acc = (acc << 6) | std::uint32_t(k < chars ? s[k] : 0);
+        out += char(acc >> 16);
+        if (chars >= 3)
+            out += char(acc >> 8);
+        if (chars == 4)
+            out += char(acc);
+    }
+    return true;
+}
+
+// One whole zlib stream, no preset dictionary, checksum checked, nothing behind it.
+bool referenceInflate(const std::string &packed, std::string &text)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        fail("inflateInit failed");
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
+    z.avail_in = uInt(packed.size());
+    char chunk[16384];
+    int rc = Z_OK;
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        text.append(chunk, sizeof chunk - z.avail_out);
+    } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+    const bool ok = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return ok;
+}
+
+QString listPath()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/fuzz_dico-%1").arg(getpid());
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/kyv8.gli");
+}
+
+std::string upper(std::string_view w)
+{
+    std::string u(w);
+    for (char &c : u) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return u;
+}
+
+bool ascii(std::string_view w)
+{
+    for (char c : w) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const QString path = listPath();
+    static const std::string nativePath = QFile::encodeName(path).toStdString();
+    {
+        std::FILE *f = std::fopen(nativePath.c_str(), "wb");
+        if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
+            fail("cannot write the word-list file");
+    }
+
+    std::string packed, text;
+    const bool valid = referenceBase64(data, size, packed) && referenceInflate(packed, text);
+
+    try {
+        const Dico dico(path);
+        if (!valid)
+            fail("a file that breaks the format was loaded");
+
+        std::unordered_set<std::string_view> words;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', start);
+            words.insert(std::string_view(text).substr(start, comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (dico.size() != words.size())
+            fail("size() differs from the number of distinct words");
+
+        // Each word, the same word lower-cased, one letter longer and one shorter, and
+        // words never listed: find() answers whether the upper-cased probe is a word.
+        std::vector<std::string> probes = {"", "A", "AA", "ZYTHUMS", "maison"};
+        std::size_t n = 0;
+        for (std::string_view w : words) {
+            if (++n > 32)
+                break;
+            std::string lower(w);
+            for (char &c : lower) {
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            }
+            probes.emplace_back(w);
+            probes.push_back(lower);
+            probes.push_back(std::string(w) + "S");
+            if (!w.empty())
+                probes.emplace_back(w.substr(0, w.size() - 1));
+        }
+        for (const std::string &p : probes) {
+            if (!ascii(p))
+                continue;
+            const bool expected = words.count(upper(p)) > 0;
+            if (dico.find(QString::fromLatin1(p.data(), qsizetype(p.size()))) != expected)
+                fail("find() disagrees with the words of the text");
+        }
+    } catch (const DicoError &) {
+        if (valid)
+            fail("a file that follows the format was refused");
+    }
+    return 0;
+}
