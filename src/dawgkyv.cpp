@@ -447,6 +447,21 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
     if (!d)
         throw std::bad_alloc();
 
+    // The two-byte header (RFC 1950): deflate, a window of at most 32 KiB, no preset
+    // dictionary, and a check value making it a multiple of 31. Checked here rather
+    // than by libdeflate's zlib wrapper so that each kind of damage gets its own cause.
+    if (size < 2)
+        throw DicoError(path, QStringLiteral("flux zlib vide ou tronqué"));
+    const unsigned cmf = static_cast<unsigned char>(data[0]);
+    const unsigned flg = static_cast<unsigned char>(data[1]);
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
+        throw DicoError(path, QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
+    if (flg & 0x20)
+        throw DicoError(path,
+                        QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
+    const char *deflate = data + 2;
+    const std::size_t deflateSize = size - 2;
+
     // zlib does not record the inflated size. Word lists shrink about four and a half
     // times; the first guess is generous because pages never written cost no memory,
     // and a stream that needs more is inflated again into a block twice as large. The
@@ -460,19 +475,26 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
         TextBlock block(capacity + capacity / 2, expected);
         std::size_t inUsed = 0;
         std::size_t produced = 0;
-        const libdeflate_result r = libdeflate_zlib_decompress_ex(d.get(), data, size, block.data(),
-                                                                  capacity, &inUsed, &produced);
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(
+            d.get(), deflate, deflateSize, block.data(), capacity, &inUsed, &produced);
         if (r == LIBDEFLATE_SUCCESS) {
-            if (inUsed != size)
+            const std::size_t rest = deflateSize - inUsed;
+            if (rest < 4)
+                throw DicoError(path,
+                                QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
+            const auto *sum = reinterpret_cast<const unsigned char *>(deflate + inUsed);
+            const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
+                                         std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
+            if (libdeflate_adler32(1, block.data(), produced) != stored)
+                throw DicoError(path, QStringLiteral("somme de contrôle zlib incorrecte (données "
+                                                     "endommagées)"));
+            if (rest > 4)
                 throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
             outSize = produced;
             return block;
         }
         if (r != LIBDEFLATE_INSUFFICIENT_SPACE)
-            throw DicoError(
-                path, size < 2 ? QStringLiteral("flux zlib vide ou tronqué")
-                               : QStringLiteral("flux zlib invalide (en-tête, données ou "
-                                                "somme de contrôle incorrects, ou flux tronqué)"));
+            throw DicoError(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
         if (capacity == kLimit)
             throw DicoError(path, QStringLiteral("liste de mots trop grande"));
         expected = capacity + capacity / 2;
