@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <zlib.h>
@@ -101,11 +102,14 @@ bool referenceInflate(const std::string &packed, std::string &text)
     return ok;
 }
 
+// The file is written once per input and removed after it: on a memory file system
+// that costs a quarter of what it costs on a disk-backed /tmp, which would otherwise
+// bound the rate.
 QString listPath()
 {
-    const QString dir = QDir::tempPath() + QStringLiteral("/fuzz_dico-%1").arg(getpid());
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/kyv8.gli");
+    const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    const QString base = shm ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/fuzz_dico-%1.gli").arg(getpid());
 }
 
 std::string upper(std::string_view w)
@@ -138,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
             fail("cannot write the word-list file");
     }
+
+    struct Remove
+    {
+        ~Remove() { std::remove(nativePath.c_str()); }
+    } remove;
 
     std::string packed, text;
     const bool valid = referenceBase64(data, size, packed) && referenceInflate(packed, text);
