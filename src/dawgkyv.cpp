@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <libdeflate.h>
 
@@ -520,6 +521,13 @@ std::unique_ptr<char[]> readWhole(const QString &path, std::size_t &size)
     QFile file(path);
     if (!file.exists())
         throw DicoError(path, QStringLiteral("fichier introuvable"));
+    // Qt's own error texts are English: the usual causes get French ones.
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw DicoError(path,
+                        QStringLiteral("lecture impossible : c'est un dossier, pas un fichier"));
+    if (!info.isReadable())
+        throw DicoError(path, QStringLiteral("lecture impossible : accès refusé"));
     if (!file.open(QIODevice::ReadOnly))
         throw DicoError(path, QStringLiteral("lecture impossible (%1)").arg(file.errorString()));
     // The QFile closes itself on every way out of this function, errors included.

@@ -1,6 +1,7 @@
 #include "dawgkyv.h"
 #include "fixtures.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@ private slots:
     void sameListWhateverTheLineBreaks();
     void missingFile();
     void directoryInsteadOfFile();
+    void unreadableFile();
     void errorsNameFileAndCause_data();
     void errorsNameFileAndCause();
     void diagnosticEntry();
@@ -49,8 +51,8 @@ void tst_Dico::load_data()
         << QStringList{"A", "AAB", "B", ""};
     QTest::newRow("empty pieces make the empty word")
         << wordListFile("AA,,AB,") << 3 << QStringList{"AA", "AB", ""} << QStringList{"AAB"};
-    QTest::newRow("comma at the start") << wordListFile(",AA") << 2 << QStringList{"AA", ""}
-                                        << QStringList{};
+    QTest::newRow("comma at the start")
+        << wordListFile(",AA") << 2 << QStringList{"AA", ""} << QStringList{};
     QTest::newRow("space stays part of the word")
         << wordListFile("AA, AB") << 2 << QStringList{"AA", " ab"} << QStringList{"AB"};
     QTest::newRow("line break at the end stays part of the word")
@@ -64,15 +66,13 @@ void tst_Dico::load_data()
     QTest::newRow("no prefix match")
         << wordListFile("MAISON,MAISONS") << 2 << QStringList{"maison", "maisons"}
         << QStringList{"MAIS", "MAISONNETTE", "AISON"};
-    QTest::newRow("characters outside the alphabet are skipped")
-        << [] {
-               QByteArray b = base64(zlibStream("ZYTHUMS,ARGH"));
-               QByteArray out;
-               for (char c : b)
-                   out += c + QByteArray(" \t*\r\n!");
-               return out;
-           }()
-        << 2 << QStringList{"ZYTHUMS", "argh"} << QStringList{"ARGHS"};
+    QTest::newRow("characters outside the alphabet are skipped") << [] {
+        QByteArray b = base64(zlibStream("ZYTHUMS,ARGH"));
+        QByteArray out;
+        for (char c : b)
+            out += c + QByteArray(" \t*\r\n!");
+        return out;
+    }() << 2 << QStringList{"ZYTHUMS", "argh"} << QStringList{"ARGHS"};
     QByteArray many;
     for (int i = 0; i < 20000; ++i)
         many += (i ? "," : "") + QByteArray::number(i, 36).toUpper() + "W";
@@ -80,8 +80,8 @@ void tst_Dico::load_data()
         << wordListFile(many) << 20000 << QStringList{"0W", "FFW", "faw"}
         << QStringList{"W", "FF", "0"};
     // More pieces than the room kept behind the text for the table: the text moves.
-    QTest::newRow("commas only") << wordListFile(QByteArray(200000, ',')) << 1
-                                 << QStringList{""} << QStringList{"A", ","};
+    QTest::newRow("commas only") << wordListFile(QByteArray(200000, ',')) << 1 << QStringList{""}
+                                 << QStringList{"A", ","};
     // Several megabytes of text: the block is on large pages where the system has them,
     // and the table ends up partly behind the text on one, partly on small pages.
     QByteArray big;
@@ -144,7 +144,26 @@ void tst_Dico::missingFile()
 void tst_Dico::directoryInsteadOfFile()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kyv8.gli")));
-    QVERIFY_THROWS_EXCEPTION(DicoError, Dico{path()});
+    try {
+        Dico dico(path());
+        QFAIL("a directory loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().contains(u"dossier"), qPrintable(e.cause()));
+    }
+}
+
+void tst_Dico::unreadableFile()
+{
+    QVERIFY(writeFile(path(), wordListFile("AA")));
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+    if (QFileInfo(path()).isReadable())
+        QSKIP("this user reads files whatever their permissions (root)");
+    try {
+        Dico dico(path());
+        QFAIL("an unreadable file loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().contains(u"accès refusé"), qPrintable(e.cause()));
+    }
 }
 
 // Every way a file can be damaged; each must be rejected as a whole, naming its cause.
@@ -165,27 +184,25 @@ void tst_Dico::errorsNameFileAndCause_data()
     while (cut.endsWith('='))
         cut.chop(1);
     QTest::newRow("padding cut off") << cut << "sans remplissage";
-    QTest::newRow("one of two padding characters cut off")
-        << [] {
-               QByteArray t = "AA";
-               while (zlibStream(t).size() % 3 != 1)
-                   t += ",B";
-               QByteArray b = base64(zlibStream(t));
-               b.chop(1);
-               return b;
-           }()
-        << "sans remplissage";
-    QTest::newRow("lone final character") << good + "Q" << "caractère isolé";
-    QTest::newRow("padding in the middle of a group") << QByteArray("QQ=B") + good
-                                                      << "mal placé";
+    QTest::newRow("one of two padding characters cut off") << [] {
+        QByteArray t = "AA";
+        while (zlibStream(t).size() % 3 != 1)
+            t += ",B";
+        QByteArray b = base64(zlibStream(t));
+        b.chop(1);
+        return b;
+    }() << "sans remplissage";
+    QTest::newRow("lone final character") << good + "Q"
+                                          << "caractère isolé";
+    QTest::newRow("padding in the middle of a group") << QByteArray("QQ=B") + good << "mal placé";
     QTest::newRow("padding at the start") << "=" + good << "mal placé";
 
     QByteArray checksum = packed;
     checksum[checksum.size() - 1] = char(checksum.at(checksum.size() - 1) ^ 0x01);
     QTest::newRow("checksum byte changed") << base64(checksum) << "somme de contrôle zlib";
     QTest::newRow("stream cut short") << base64(packed.left(packed.size() - 5)) << "zlib";
-    QTest::newRow("checksum missing") << base64(packed.left(packed.size() - 4))
-                                      << "somme de contrôle absente";
+    QTest::newRow("checksum missing")
+        << base64(packed.left(packed.size() - 4)) << "somme de contrôle absente";
     QByteArray header = packed;
     header[0] = 0x79;
     QTest::newRow("wrong header") << base64(header) << "en-tête zlib";
