@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything needed to build, run and test Brivane-8.
+# Installs, from Debian's packages, everything needed to build, run and test Brivane-8,
+# and to fuzz (clang, its libFuzzer and sanitizer runtimes) and benchmark it.
 set -euo pipefail
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -11,4 +12,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     zlib1g-dev libdeflate-dev \
     wfrench xchm \
     xvfb xauth xdotool imagemagick \
+    clang libclang-rt-14-dev llvm \
+    libbenchmark-dev libxcb1-dev \
     >/dev/null
