@@ -4,7 +4,7 @@
 # Then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (preset "asan", build-asan/), and the word-list fuzzer: the committed corpus
 # replayed and about a minute of fuzzing (preset "fuzz", build-fuzz/).
-# SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those parts out.
+# SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
