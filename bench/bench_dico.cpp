@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QStringList>
 
+#include <QSet>
+
+#include <absl/container/flat_hash_set.h>
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <cstdio>
@@ -193,8 +197,12 @@ void BM_buildSet(benchmark::State &state)
         dawgkyv::TextBlock text =
             dawgkyv::inflateZlibToBlock(packed.constData(), std::size_t(packed.size()), size, {});
         state.ResumeTiming();
+        const std::size_t pieces =
+            std::size_t(std::count(text.data(), text.data() + size, ',')) + 1;
         const WordSet set(std::move(text), size);
         benchmark::DoNotOptimize(set.size());
+        // Four bytes a slot, slots = pieces + a quarter.
+        state.counters["table_bytes"] = double((pieces + pieces / 4 + 1) * 4);
     }
 }
 
@@ -206,6 +214,129 @@ void BM_load(benchmark::State &state)
     }
 }
 
+// The same job with well-kept hash sets of views into the same text, for comparison:
+// Abseil's flat_hash_set and Qt's QSet, both sized once.
+std::vector<std::string_view> piecesOf(const char *text, std::size_t size)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i == size || text[i] == ',') {
+            pieces.emplace_back(text + start, i - start);
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+struct OtherSets
+{
+    std::size_t size = 0;
+    dawgkyv::TextBlock text;
+    absl::flat_hash_set<std::string_view> absl;
+    QSet<QByteArrayView> qt;
+};
+
+const OtherSets &otherSets()
+{
+    static const OtherSets o = [] {
+        OtherSets o;
+        const QByteArray packed = packedBytes();
+        o.text =
+            dawgkyv::inflateZlibToBlock(packed.constData(), std::size_t(packed.size()), o.size, {});
+        const auto pieces = piecesOf(o.text.data(), o.size);
+        o.absl.reserve(pieces.size());
+        o.qt.reserve(qsizetype(pieces.size()));
+        for (std::string_view p : pieces) {
+            o.absl.insert(p);
+            o.qt.insert(QByteArrayView(p.data(), qsizetype(p.size())));
+        }
+        return o;
+    }();
+    return o;
+}
+
+// Upper-cases as Dico::find does, on the stack.
+std::string_view upperAscii(const QString &w, char (&buf)[64])
+{
+    const qsizetype n = std::min<qsizetype>(w.size(), 64);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = w.at(i).unicode();
+        buf[i] = (u >= 'a' && u <= 'z') ? char(u - ('a' - 'A')) : char(u);
+    }
+    return std::string_view(buf, std::size_t(n));
+}
+
+template <typename Build> void buildOther(benchmark::State &state, Build build)
+{
+    const QByteArray packed = packedBytes();
+    double tableBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::size_t size = 0;
+        dawgkyv::TextBlock text =
+            dawgkyv::inflateZlibToBlock(packed.constData(), std::size_t(packed.size()), size, {});
+        state.ResumeTiming();
+        tableBytes = build(piecesOf(text.data(), size));
+    }
+    state.counters["table_bytes"] = tableBytes;
+}
+
+void BM_buildAbslSet(benchmark::State &state)
+{
+    buildOther(state, [](const std::vector<std::string_view> &pieces) {
+        absl::flat_hash_set<std::string_view> set;
+        set.reserve(pieces.size());
+        for (std::string_view p : pieces)
+            set.insert(p);
+        benchmark::DoNotOptimize(set.size());
+        // One control byte and one view a slot.
+        return double(set.capacity() * (1 + sizeof(std::string_view)));
+    });
+}
+
+void BM_buildQSet(benchmark::State &state)
+{
+    buildOther(state, [](const std::vector<std::string_view> &pieces) {
+        QSet<QByteArrayView> set;
+        set.reserve(qsizetype(pieces.size()));
+        for (std::string_view p : pieces)
+            set.insert(QByteArrayView(p.data(), qsizetype(p.size())));
+        benchmark::DoNotOptimize(set.size());
+        // A bucket array (about one byte and a pointer a slot) plus the nodes in spans.
+        return double(set.capacity() * (1 + sizeof(QByteArrayView) + sizeof(void *)));
+    });
+}
+
+void BM_findMixedAbsl(benchmark::State &state)
+{
+    const auto &set = otherSets().absl;
+    const auto &a = fixture().listed;
+    const auto &b = fixture().unlisted;
+    std::size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        const QString &w = (i & 1) ? b[(i >> 1) & 4095] : a[(i >> 1) & 4095];
+        benchmark::DoNotOptimize(set.contains(upperAscii(w, buf)));
+        ++i;
+    }
+}
+
+void BM_findMixedQSet(benchmark::State &state)
+{
+    const auto &set = otherSets().qt;
+    const auto &a = fixture().listed;
+    const auto &b = fixture().unlisted;
+    std::size_t i = 0;
+    char buf[64];
+    for (auto _ : state) {
+        const QString &w = (i & 1) ? b[(i >> 1) & 4095] : a[(i >> 1) & 4095];
+        const std::string_view u = upperAscii(w, buf);
+        benchmark::DoNotOptimize(set.contains(QByteArrayView(u.data(), qsizetype(u.size()))));
+        ++i;
+    }
+}
+
 BENCHMARK(BM_findMixed);
 BENCHMARK(BM_findListed);
 BENCHMARK(BM_findUnlisted);
@@ -214,6 +345,10 @@ BENCHMARK(BM_base64Qt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflateLibdeflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflateZlib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_buildSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_buildAbslSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_buildQSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_findMixedAbsl);
+BENCHMARK(BM_findMixedQSet);
 BENCHMARK(BM_load)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

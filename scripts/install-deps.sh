@@ -13,5 +13,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     wfrench xchm \
     xvfb xauth xdotool imagemagick \
     clang libclang-rt-14-dev llvm \
-    libbenchmark-dev libxcb1-dev \
+    libbenchmark-dev libabsl-dev libxcb1-dev \
     >/dev/null
