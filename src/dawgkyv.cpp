@@ -157,7 +157,9 @@ namespace dawgkyv {
 #ifdef __linux__
 namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
-}
+// Below this, malloc serves as well.
+constexpr std::size_t kPrefaultFrom = std::size_t(256) << 10;
+} // namespace
 #endif
 
 TextBlock::TextBlock(std::size_t size, std::size_t largePagesUpTo)
@@ -244,6 +246,44 @@ void TextBlock::limitLargePages(std::size_t from, std::size_t end)
 #endif
 }
 
+void TextBlock::prefault(std::size_t from, std::size_t end)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (!m_mapping || from >= end)
+        return;
+    const std::size_t page = 4096;
+    from = from / page * page;
+    end = std::min(end, m_size);
+    // Fails on kernels older than 5.14; the pages then come one fault at a time.
+    madvise(m_data + from, end - from, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)end;
+#endif
+}
+
+TextBlock TextBlock::prefaulted(std::size_t size)
+{
+    TextBlock block;
+    size = std::max<std::size_t>(size, 1);
+#ifdef __linux__
+    if (size >= kPrefaultFrom) {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        block.m_mapping = block.m_data = static_cast<char *>(p);
+        block.m_mappingSize = block.m_size = size;
+        return block;
+    }
+#endif
+    block.m_data = static_cast<char *>(std::malloc(size));
+    if (!block.m_data)
+        throw std::bad_alloc();
+    block.m_size = size;
+    return block;
+}
+
 } // namespace dawgkyv
 
 WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
@@ -274,6 +314,7 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         m_block = std::move(bigger);
     }
     m_block.limitLargePages(size, tableEnd);
+    m_block.prefault(tableOffset, tableEnd);
     m_text = m_block.data();
     m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + tableOffset);
     // The inflater may have scribbled past the text.
@@ -516,7 +557,7 @@ std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::siz
 
 namespace {
 
-std::unique_ptr<char[]> readWhole(const QString &path, std::size_t &size)
+dawgkyv::TextBlock readWhole(const QString &path, std::size_t &size)
 {
     QFile file(path);
     if (!file.exists())
@@ -532,8 +573,8 @@ std::unique_ptr<char[]> readWhole(const QString &path, std::size_t &size)
         throw DicoError(path, QStringLiteral("lecture impossible (%1)").arg(file.errorString()));
     // The QFile closes itself on every way out of this function, errors included.
     const qint64 expected = file.size();
-    std::unique_ptr<char[]> buf(new char[std::size_t(std::max<qint64>(expected, 1))]);
-    const qint64 got = file.read(buf.get(), expected);
+    dawgkyv::TextBlock buf = dawgkyv::TextBlock::prefaulted(std::size_t(expected));
+    const qint64 got = file.read(buf.data(), expected);
     if (got != expected)
         throw DicoError(path, QStringLiteral("lecture impossible (%1)").arg(file.errorString()));
     size = std::size_t(got);
@@ -545,11 +586,11 @@ std::unique_ptr<char[]> readWhole(const QString &path, std::size_t &size)
 Dico::Dico(const QString &path)
 {
     std::size_t size = 0;
-    std::unique_ptr<char[]> raw = readWhole(path, size);
-    const std::size_t packed = dawgkyv::decodeBase64InPlace(raw.get(), size, path);
+    dawgkyv::TextBlock raw = readWhole(path, size);
+    const std::size_t packed = dawgkyv::decodeBase64InPlace(raw.data(), size, path);
     std::size_t textSize = 0;
-    dawgkyv::TextBlock text = dawgkyv::inflateZlibToBlock(raw.get(), packed, textSize, path);
-    raw.reset(); // before the table is built: keeps the peak memory down
+    dawgkyv::TextBlock text = dawgkyv::inflateZlibToBlock(raw.data(), packed, textSize, path);
+    raw = {}; // before the table is built: keeps the peak memory down
     try {
         dico = WordSet(std::move(text), textSize);
     } catch (const std::length_error &) {

@@ -48,6 +48,11 @@ public:
     // Bytes from `from` on will be written only up to `end`: a large page not yet
     // touched that would reach past `end` is given back to small pages.
     void limitLargePages(std::size_t from, std::size_t end);
+    // Makes the pages of [from, end) present in one call, where the system allows it:
+    // one page fault each costs far more on some virtual machines.
+    void prefault(std::size_t from, std::size_t end);
+    // A block of `size` bytes, all present, for data about to be written in full.
+    static TextBlock prefaulted(std::size_t size);
 
 private:
     void release();
