@@ -2,7 +2,8 @@
 // them or throw DicoError, never crash, and it must agree with a second, plain
 // reading of the format (zlib's own inflate and a group-by-group Base64 decoder):
 // a file that reading accepts must load, any other must be refused. When the file
-// loads, find() is checked against the words of the inflated text.
+// loads, find() is checked against the words of the inflated text. The same bytes
+// are then also loaded as the text of a well-made file.
 #include "dawgkyv.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,71 +133,121 @@ bool ascii(std::string_view w)
     return true;
 }
 
+void writeList(const std::string &nativePath, const void *data, std::size_t size)
+{
+    std::FILE *f = std::fopen(nativePath.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
+        fail("cannot write the word-list file");
+}
+
+// size() counts the distinct words of `text`; find() answers, for each word (the first
+// and last always among them), the same word lower-cased, one letter longer and one
+// shorter, and words never listed, whether the upper-cased probe is a word.
+void checkWords(const Dico &dico, const std::string &text)
+{
+    std::unordered_set<std::string_view> words;
+    std::vector<std::string_view> order;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view w = std::string_view(text).substr(start, comma - start);
+        if (words.insert(w).second)
+            order.push_back(w);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (dico.size() != words.size())
+        fail("size() differs from the number of distinct words");
+
+    std::vector<std::string> probes = {"", "A", "AA", "ZYTHUMS", "maison"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i >= 32 && i + 1 != order.size())
+            continue;
+        const std::string_view w = order[i];
+        std::string lower(w);
+        for (char &c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        probes.emplace_back(w);
+        probes.push_back(lower);
+        probes.push_back(std::string(w) + "S");
+        if (!w.empty())
+            probes.emplace_back(w.substr(0, w.size() - 1));
+    }
+    for (const std::string &p : probes) {
+        if (!ascii(p))
+            continue;
+        const bool expected = words.count(upper(p)) > 0;
+        if (dico.find(QString::fromLatin1(p.data(), qsizetype(p.size()))) != expected)
+            fail("find() disagrees with the words of the text");
+    }
+}
+
+std::string toBase64Lines(const std::string &bytes)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t acc = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            acc = (acc << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= n ? alphabet[(acc >> (18 - 6 * k)) & 63] : '=';
+        if ((column += 4) == 76) {
+            out += '\n';
+            column = 0;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
+// Each input is used twice: as the bytes of a word-list file, and as the inflated
+// text of a well-made file. Mutated bytes rarely make an undamaged zlib stream, so
+// without the second use the word set itself would only ever see the seeds' texts.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QString path = listPath();
     static const std::string nativePath = QFile::encodeName(path).toStdString();
-    {
-        std::FILE *f = std::fopen(nativePath.c_str(), "wb");
-        if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-            fail("cannot write the word-list file");
-    }
-
     struct Remove
     {
         ~Remove() { std::remove(nativePath.c_str()); }
     } remove;
 
+    writeList(nativePath, data, size);
     std::string packed, text;
     const bool valid = referenceBase64(data, size, packed) && referenceInflate(packed, text);
-
     try {
         const Dico dico(path);
         if (!valid)
             fail("a file that breaks the format was loaded");
-
-        std::unordered_set<std::string_view> words;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t comma = text.find(',', start);
-            words.insert(std::string_view(text).substr(start, comma - start));
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-        if (dico.size() != words.size())
-            fail("size() differs from the number of distinct words");
-
-        // Each word, the same word lower-cased, one letter longer and one shorter, and
-        // words never listed: find() answers whether the upper-cased probe is a word.
-        std::vector<std::string> probes = {"", "A", "AA", "ZYTHUMS", "maison"};
-        std::size_t n = 0;
-        for (std::string_view w : words) {
-            if (++n > 32)
-                break;
-            std::string lower(w);
-            for (char &c : lower) {
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            }
-            probes.emplace_back(w);
-            probes.push_back(lower);
-            probes.push_back(std::string(w) + "S");
-            if (!w.empty())
-                probes.emplace_back(w.substr(0, w.size() - 1));
-        }
-        for (const std::string &p : probes) {
-            if (!ascii(p))
-                continue;
-            const bool expected = words.count(upper(p)) > 0;
-            if (dico.find(QString::fromLatin1(p.data(), qsizetype(p.size()))) != expected)
-                fail("find() disagrees with the words of the text");
-        }
+        checkWords(dico, text);
     } catch (const DicoError &) {
         if (valid)
             fail("a file that follows the format was refused");
+    }
+
+    text.assign(reinterpret_cast<const char *>(data), size);
+    uLongf packedSize = compressBound(uLong(size));
+    packed.resize(packedSize);
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef *>(text.data()), uLong(size),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        fail("compress2 failed");
+    packed.resize(packedSize);
+    const std::string file = toBase64Lines(packed);
+    writeList(nativePath, file.data(), file.size());
+    try {
+        const Dico dico(path);
+        checkWords(dico, text);
+    } catch (const DicoError &) {
+        fail("a well-made file was refused");
     }
     return 0;
 }
