@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, everything needed to build, run and test Brivane-8.
+# Installs, from Debian's packages, everything needed to build, run and test Brivane-8,
+# and to fuzz (clang, its libFuzzer and sanitizer runtimes) and benchmark it.
 set -euo pipefail
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -12,4 +13,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     wfrench xchm fp-utils desktop-file-utils \
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue \
     xvfb xauth xdotool imagemagick openbox x11-utils python3 \
+    clang libclang-rt-14-dev llvm \
+    libbenchmark-dev libabsl-dev libxcb1-dev \
     >/dev/null

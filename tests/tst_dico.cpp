@@ -1,6 +1,7 @@
 #include "dawgkyv.h"
 #include "fixtures.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@ private slots:
     void sameListWhateverTheLineBreaks();
     void missingFile();
     void directoryInsteadOfFile();
+    void unreadableFile();
     void errorsNameFileAndCause_data();
     void errorsNameFileAndCause();
     void diagnosticEntry();
@@ -77,6 +79,20 @@ void tst_Dico::load_data()
     QTest::newRow("twenty thousand words")
         << wordListFile(many) << 20000 << QStringList{"0W", "FFW", "faw"}
         << QStringList{"W", "FF", "0"};
+    // More pieces than the room kept behind the text for the table: the text moves.
+    QTest::newRow("commas only") << wordListFile(QByteArray(200000, ',')) << 1 << QStringList{""}
+                                 << QStringList{"A", ","};
+    // Several megabytes of text: the block is on large pages where the system has them,
+    // and the table ends up partly behind the text on one, partly on small pages.
+    QByteArray big;
+    big.reserve(6 << 20);
+    for (int i = 0; i < 600000; ++i)
+        big += (i ? "," : "") + QByteArray::number(i * 2654435761u % 1000000007u, 36).toUpper();
+    QTest::newRow("six hundred thousand words")
+        << wordListFile(big) << 600000
+        << QStringList{QString::number(0, 36), QString::number(2654435761u % 1000000007u, 36),
+                       QString::number(599999 * 2654435761u % 1000000007u, 36)}
+        << QStringList{"", "ZZZZZZZZ", QString::number(1000000007u, 36)};
 }
 
 void tst_Dico::load()
@@ -128,7 +144,26 @@ void tst_Dico::missingFile()
 void tst_Dico::directoryInsteadOfFile()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kyv8.gli")));
-    QVERIFY_THROWS_EXCEPTION(DicoError, Dico{path()});
+    try {
+        Dico dico(path());
+        QFAIL("a directory loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().contains(u"dossier"), qPrintable(e.cause()));
+    }
+}
+
+void tst_Dico::unreadableFile()
+{
+    QVERIFY(writeFile(path(), wordListFile("AA")));
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::WriteOwner));
+    if (QFileInfo(path()).isReadable())
+        QSKIP("this user reads files whatever their permissions (root)");
+    try {
+        Dico dico(path());
+        QFAIL("an unreadable file loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().contains(u"accès refusé"), qPrintable(e.cause()));
+    }
 }
 
 // Every way a file can be damaged; each must be rejected as a whole, naming its cause.
@@ -164,18 +199,19 @@ void tst_Dico::errorsNameFileAndCause_data()
 
     QByteArray checksum = packed;
     checksum[checksum.size() - 1] = char(checksum.at(checksum.size() - 1) ^ 0x01);
-    QTest::newRow("checksum byte changed") << base64(checksum) << "zlib";
+    QTest::newRow("checksum byte changed") << base64(checksum) << "somme de contrôle zlib";
     QTest::newRow("stream cut short") << base64(packed.left(packed.size() - 5)) << "zlib";
-    QTest::newRow("checksum missing") << base64(packed.left(packed.size() - 4)) << "zlib";
+    QTest::newRow("checksum missing")
+        << base64(packed.left(packed.size() - 4)) << "somme de contrôle absente";
     QByteArray header = packed;
     header[0] = 0x79;
-    QTest::newRow("wrong header") << base64(header) << "zlib";
+    QTest::newRow("wrong header") << base64(header) << "en-tête zlib";
     // The same stream, its header claiming a preset dictionary, header check kept right.
     QByteArray dictionary = packed;
     int flg = (quint8(packed.at(1)) & 0xC0) | 0x20;
     flg |= (31 - (quint8(packed.at(0)) * 256 + flg) % 31) % 31;
     dictionary[1] = char(flg);
-    QTest::newRow("preset dictionary") << base64(dictionary) << "zlib";
+    QTest::newRow("preset dictionary") << base64(dictionary) << "dictionnaire";
     QByteArray raw = packed.mid(2);
     QTest::newRow("raw deflate without header") << base64(raw) << "zlib";
     QTest::newRow("data after the stream") << base64(packed + "XYZ") << "après le flux";

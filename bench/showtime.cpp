@@ -1,0 +1,137 @@
+// Start-up time of two X programs side by side: from the launch of each to the moment
+// its first top-level window is mapped on the X server named by DISPLAY, alternating
+// the two. The program is then asked to end (SIGTERM).
+//
+// Usage: showtime RUNS -- DIR_A CMD_A [ARGS...] -- DIR_B CMD_B [ARGS...]
+// Prints the median time of each and the median of the per-pair ratios B / A.
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Command
+{
+    std::string dir;
+    std::vector<char *> argv;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds until the first MapNotify of a child of the root window; -1 on failure.
+double timeToWindow(const Command &c)
+{
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        std::fprintf(stderr, "showtime: cannot reach the X server\n");
+        return -1;
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+    // The selection must be in place before the child can map anything.
+    free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(c.dir.c_str()) != 0)
+            _exit(127);
+        execv(c.argv[0], c.argv.data());
+        _exit(127);
+    }
+    double ms = -1;
+    pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
+    const auto deadline = start + std::chrono::seconds(30);
+    while (ms < 0 && Clock::now() < deadline) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(x)) {
+            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0)
+                ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            free(e);
+        }
+        if (ms >= 0)
+            break;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "showtime: %s ended without a window\n", c.argv[0]);
+            xcb_disconnect(x);
+            return -1;
+        }
+        poll(&p, 1, 50);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    xcb_disconnect(x);
+    if (ms < 0)
+        std::fprintf(stderr, "showtime: no window from %s\n", c.argv[0]);
+    return ms;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 7 || std::strcmp(argv[2], "--") != 0) {
+        std::fprintf(stderr, "usage: showtime RUNS -- DIR_A CMD_A... -- DIR_B CMD_B...\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    Command cmd[2];
+    int which = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            if (++which > 1)
+                break;
+            continue;
+        }
+        if (cmd[which].dir.empty())
+            cmd[which].dir = argv[i];
+        else
+            cmd[which].argv.push_back(argv[i]);
+    }
+    for (Command &c : cmd) {
+        if (c.argv.empty()) {
+            std::fprintf(stderr, "showtime: a command is missing\n");
+            return 2;
+        }
+        c.argv.push_back(nullptr);
+    }
+    std::vector<double> ms[2], ratios;
+    for (int round = -1; round < runs; ++round) {
+        double t[2];
+        const int first = round % 2 == 0 ? 0 : 1;
+        for (int k = 0; k < 2; ++k) {
+            const int i = (first + k) % 2;
+            t[i] = timeToWindow(cmd[i]);
+            if (t[i] < 0)
+                return 1;
+        }
+        if (round < 0)
+            continue; // files and libraries now cached
+        ms[0].push_back(t[0]);
+        ms[1].push_back(t[1]);
+        ratios.push_back(t[1] / t[0]);
+    }
+    std::printf("a_ms=%.2f b_ms=%.2f ratio=%.3f runs=%d\n", median(ms[0]), median(ms[1]),
+                median(ratios), runs);
+    return 0;
+}

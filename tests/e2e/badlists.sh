@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The real program started on each kind of bad word-list file: it must end with status
+# 1, say on the error stream in French which file failed and why, show no main window
+# and not crash. Qt's offscreen platform keeps the error box away; a main window
+# would keep the event loop running, so a program still alive after TIMEOUT seconds
+# counts as having shown one.
+# Usage: badlists.sh BRIVANE KYVTOOL
+set -euo pipefail
+BRIVANE=$1
+KYVTOOL=$2
+TIMEOUT=30
+WORK=$(mktemp -d)
+trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
+
+# A valid list whose Base64 text ends in "=", and its zlib stream.
+words=(MAISON ZYTHUMS ARGH ABDOS AA)
+for extra in A B C D E F G H; do
+    printf '%s\n' "${words[@]}" >"$WORK/words.txt"
+    "$KYVTOOL" make "$WORK/words.txt" "$WORK/good.gli" >/dev/null
+    [ "$(tr -d '\n' <"$WORK/good.gli" | tail -c 1)" = "=" ] && break
+    words+=("MOT$extra")
+done
+[ "$(tr -d '\n' <"$WORK/good.gli" | tail -c 1)" = "=" ] || { echo "FAIL: no padded list"; exit 1; }
+base64 -d "$WORK/good.gli" >"$WORK/packed.bin"
+n=$(stat -c %s "$WORK/packed.bin")
+
+byte() { printf "\\x$(printf %02x "$1")"; }
+last=$(od -An -tu1 -j $((n - 1)) "$WORK/packed.bin" | tr -d ' ')
+
+# Each maker writes kyv8.gli (or does not) into the directory $1.
+no_file() { :; }
+unreadable_file() {
+    cp "$WORK/good.gli" "$1/kyv8.gli"
+    chmod 000 "$1/kyv8.gli"
+}
+directory() { mkdir "$1/kyv8.gli"; }
+empty_file() { : >"$1/kyv8.gli"; }
+padding_cut() { tr -d '\n=' <"$WORK/good.gli" >"$1/kyv8.gli"; }
+wrong_header() { { byte 0x79; tail -c +2 "$WORK/packed.bin"; } | base64 -w 76 >"$1/kyv8.gli"; }
+checksum_changed() {
+    { head -c $((n - 1)) "$WORK/packed.bin"; byte $((last ^ 1)); } | base64 -w 76 >"$1/kyv8.gli"
+}
+stream_cut() { head -c $((n - 5)) "$WORK/packed.bin" | base64 -w 76 >"$1/kyv8.gli"; }
+random_bytes() {
+    # Always the same 4 KiB: 128 SHA-256 digests of the numbers 1 to 128.
+    for i in $(seq 128); do
+        printf "$(printf %s "$i" | sha256sum | cut -c1-64 | sed 's/../\\x&/g')"
+    done >"$1/kyv8.gli"
+}
+
+# name | maker | what the error stream must say after the file name
+cases=$(cat <<'TABLE'
+no file                 | no_file          | fichier introuvable
+unreadable file         | unreadable_file  | accès refusé
+directory named kyv8.gli| directory        | c'est un dossier
+empty file              | empty_file       | flux zlib vide
+padding cut off         | padding_cut      | fin de Base64 sans remplissage
+wrong zlib header       | wrong_header     | en-tête zlib incorrect
+checksum byte changed   | checksum_changed | somme de contrôle zlib incorrecte
+stream cut short        | stream_cut       | données zlib endommagées ou flux tronqué
+random bytes            | random_bytes     |
+TABLE
+)
+
+failed=0
+passed=0
+skipped=0
+while IFS='|' read -r name maker cause; do
+    name=$(echo "$name" | sed 's/ *$//')
+    maker=$(echo "$maker" | tr -d ' ')
+    cause=$(echo "$cause" | sed 's/^ *//; s/ *$//')
+    dir="$WORK/$maker"
+    mkdir "$dir"
+    "$maker" "$dir"
+    if [ "$maker" = unreadable_file ] && [ -r "$dir/kyv8.gli" ]; then
+        echo "SKIP: $name: this user (root) reads files whatever their permissions;" \
+            "the directory row covers a file that cannot be read"
+        skipped=$((skipped + 1))
+        continue
+    fi
+    status=0
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen timeout "$TIMEOUT" "$BRIVANE" \
+        >"$dir.out" 2>"$dir.err") || status=$?
+    err=$(cat "$dir.err")
+    why=
+    if [ "$status" -eq 124 ]; then
+        why="still running after ${TIMEOUT} s: it showed a window"
+    elif [ "$status" -ne 1 ]; then
+        why="exit status $status, expected 1"
+    elif grep -qE 'AddressSanitizer|LeakSanitizer|runtime error' <<<"$err"; then
+        why="sanitizer report"
+    elif ! grep -qF "Impossible de charger la liste de mots « kyv8.gli » : " <<<"$err"; then
+        why="the error stream does not name the file"
+    elif [ -n "$cause" ] && ! grep -qF "$cause" <<<"$err"; then
+        why="the error stream does not say « $cause »"
+    elif ! grep -qE '« kyv8.gli » : [^ ]' <<<"$err"; then
+        why="the error stream names no cause"
+    fi
+    if [ -n "$why" ]; then
+        echo "FAIL: $name: $why"
+        sed 's/^/    /' "$dir.err"
+        failed=$((failed + 1))
+    else
+        echo "PASS: $name: $(head -n1 "$dir.err")"
+        passed=$((passed + 1))
+    fi
+done <<<"$cases"
+
+echo "bad word-list files: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
