@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "commandpair.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,12 +23,6 @@
 extern char **environ;
 
 namespace {
-
-struct Command
-{
-    std::string dir;
-    std::vector<char *> argv;
-};
 
 struct Sample
 {
@@ -64,42 +60,14 @@ bool runOnce(const Command &c, Sample &out)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 7 || std::strcmp(argv[2], "--") != 0) {
-        std::fprintf(stderr, "usage: proctime RUNS -- DIR_A CMD_A... -- DIR_B CMD_B...\n");
-        return 2;
-    }
-    const int runs = std::atoi(argv[1]);
+    int runs = 0;
     Command cmd[2];
-    int which = 0;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
-            if (++which > 1)
-                break;
-            continue;
-        }
-        if (cmd[which].dir.empty())
-            cmd[which].dir = argv[i];
-        else
-            cmd[which].argv.push_back(argv[i]);
-    }
-    for (Command &c : cmd) {
-        if (c.argv.empty()) {
-            std::fprintf(stderr, "proctime: a command is missing\n");
-            return 2;
-        }
-        c.argv.push_back(nullptr);
-    }
+    if (!parseCommandPair(argc, argv, "proctime", runs, cmd))
+        return 2;
 
     std::vector<double> ms[2], rss[2], ratios;
     // One run of each first, not counted: the files and libraries are then cached.

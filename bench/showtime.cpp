@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "commandpair.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct Command
-{
-    std::string dir;
-    std::vector<char *> argv;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,42 +75,14 @@ double timeToWindow(const Command &c)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 7 || std::strcmp(argv[2], "--") != 0) {
-        std::fprintf(stderr, "usage: showtime RUNS -- DIR_A CMD_A... -- DIR_B CMD_B...\n");
-        return 2;
-    }
-    const int runs = std::atoi(argv[1]);
+    int runs = 0;
     Command cmd[2];
-    int which = 0;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
-            if (++which > 1)
-                break;
-            continue;
-        }
-        if (cmd[which].dir.empty())
-            cmd[which].dir = argv[i];
-        else
-            cmd[which].argv.push_back(argv[i]);
-    }
-    for (Command &c : cmd) {
-        if (c.argv.empty()) {
-            std::fprintf(stderr, "showtime: a command is missing\n");
-            return 2;
-        }
-        c.argv.push_back(nullptr);
-    }
+    if (!parseCommandPair(argc, argv, "showtime", runs, cmd))
+        return 2;
     std::vector<double> ms[2], ratios;
     for (int round = -1; round < runs; ++round) {
         double t[2];
