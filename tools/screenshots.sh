@@ -15,28 +15,9 @@ for tool in Xvfb xdotool import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool missing" >&2; exit 1; }
 done
 
-WORK=$(mktemp -d)
-XVFB_PID=
+# The end-to-end tests' helpers: a private X server, windows found by title, clean-up.
+source tests/e2e/lib.sh
 APP=
-cleanup() {
-    [ -n "$APP" ] && kill "$APP" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "screenshots: $*" >&2; exit 1; }
-
-start_x() {
-    Xvfb -displayfd 8 -screen 0 "$1x24" -nolisten tcp 8>"$WORK/display" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$WORK/display")"
-    export QT_QPA_PLATFORM=xcb
-}
 
 stop_x() {
     [ -n "$APP" ] && { kill "$APP" 2>/dev/null || true; wait "$APP" 2>/dev/null || true; }
@@ -45,16 +26,6 @@ stop_x() {
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
     rm -f "$WORK/display"
-}
-
-find_window() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window named $1"
 }
 
 # has_colour WINDOW COLOUR: a screenshot of WINDOW holds at least 1000 pixels of COLOUR.
@@ -100,7 +71,7 @@ for screen in 1024x768 1920x1080; do
     start_x "$screen"
     (cd "$WORK/run" && exec "$BRIVANE") &
     APP=$!
-    WIN=$(find_window '^Brivane-8$')
+    WIN=$(find_window '^Brivane-8$') || fail "no window named ^Brivane-8$"
     xdotool windowfocus --sync "$WIN"
 
     # Main window: typing, a listed word, an unlisted one.
@@ -122,7 +93,7 @@ for screen in 1024x768 1920x1080; do
     xdotool key alt+m
     wait_menu
     xdotool key Down Down Return
-    ABOUT=$(find_window '^Dialog$')
+    ABOUT=$(find_window '^Dialog$') || fail "no window named ^Dialog$"
     wait_colour "$ABOUT" '#686868' about
     shot "$ABOUT" a-propos
     xdotool key Escape
@@ -136,7 +107,7 @@ for screen in 1024x768 1920x1080; do
     xdotool key alt+m
     wait_menu
     xdotool key Return
-    AA=$(find_window '^Auto-Arbitre$')
+    AA=$(find_window '^Auto-Arbitre$') || fail "no window named ^Auto-Arbitre$"
     # The dialog asks for the full screen; with no window manager under Xvfb to grant
     # it, the script gives it the whole screen, as a window manager would.
     xdotool windowmove --sync "$AA" 0 0 windowsize --sync "$AA" "${screen%x*}" "${screen#*x}"
