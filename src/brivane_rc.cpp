@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must stand outside any namespace: it declares the resource
-// compiler's initialiser, which lives in the global namespace.
+// compiler's initialiser, which lives in the global namespace. The generated unit is
+// built without its static initialiser (src/CMakeLists.txt), so this is the only call.
 static void initBundle()
 {
     Q_INIT_RESOURCE(brivane);

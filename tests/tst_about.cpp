@@ -28,6 +28,7 @@ private:
 
 void tst_About::initTestCase()
 {
+    registerResources();
     QVERIFY(m_dir.isValid());
     QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"), fixtures::wordListFile("ABC")));
     KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));

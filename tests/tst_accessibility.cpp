@@ -1,3 +1,4 @@
+#include "brivane_rc.h"
 #include "fixtures.h"
 #include "init.h"
 #include "ui/Brivane.h"
@@ -40,6 +41,7 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
+    registerResources();
     // The judging dialog writes its log in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }

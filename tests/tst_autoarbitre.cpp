@@ -82,6 +82,7 @@ private:
 
 void tst_AutoArbitre::initTestCase()
 {
+    registerResources();
     QVERIFY(m_list.isValid());
     QVERIFY(
         fixtures::writeFile(m_list.filePath("kyv8.gli"), fixtures::wordListFile("AA,ARGH,ZZ,ABC")));

@@ -1,3 +1,4 @@
+#include "brivane_rc.h"
 #include "fixtures.h"
 #include "fonts.h"
 #include "init.h"
@@ -59,6 +60,7 @@ private:
 
 void tst_Fonts::initTestCase()
 {
+    registerResources();
     registerFontSubstitutes();
     // The judging dialog writes its log in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));

@@ -1,3 +1,4 @@
+#include "brivane_rc.h"
 #include "fixtures.h"
 #include "helpviewer.h"
 #include "init.h"
@@ -40,6 +41,7 @@ private:
 
 void tst_MainWindow::initTestCase()
 {
+    registerResources();
     // Stand-in viewers write their arguments in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }

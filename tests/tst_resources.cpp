@@ -1,9 +1,13 @@
 #include "brivane_rc.h"
+#include "fixtures.h"
+#include "init.h"
+#include "ui/Brivane.h"
 
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QResource>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -14,15 +18,27 @@ class tst_Resources : public QObject
 private slots:
     void initTestCase();
     void tree();
+    void mainWindowPictures();
     void pictures_data();
     void pictures();
     void icon();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void tst_Resources::initTestCase()
 {
+    // Nothing registers the bundle behind the program's back, before main or when a
+    // window is built: the pictures appear only once asked for.
+    QVERIFY(!QFile::exists(QStringLiteral(":/icons/brivane.ico")));
+    QVERIFY(!QFile::exists(QStringLiteral(":/images/nolu.gif")));
     registerResources();
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/brivane.ico")));
     registerResources(); // a second call registers nothing more
+    QVERIFY(m_dir.isValid());
+    QVERIFY(fixtures::writeFile(m_dir.filePath("kyv8.gli"), fixtures::wordListFile("ABC")));
+    KYV = std::make_unique<const Dico>(m_dir.filePath("kyv8.gli"));
 }
 
 void tst_Resources::tree()
@@ -36,6 +52,16 @@ void tst_Resources::tree()
     images.sort();
     QCOMPARE(images,
              QStringList({"arto.gif", "nolu.gif", "nolu_logo_seul_rvb.gif", "wup_logo_96x96.gif"}));
+}
+
+// The main window's form finds its pictures in the registered bundle: the banner at its
+// own size and the icon, on a window built after the registration alone.
+void tst_Resources::mainWindowPictures()
+{
+    mainWindow w;
+    QCOMPARE(w.img_nolu->pixmap().size(), QSize(640, 190));
+    QVERIFY(!w.windowIcon().isNull());
+    QCOMPARE(w.windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
 }
 
 void tst_Resources::pictures_data()

@@ -2,7 +2,6 @@
 
 #include "about.h"
 #include "autoarbitre.h"
-#include "brivane_rc.h"
 #include "helpviewer.h"
 #include "init.h"
 
@@ -14,8 +13,6 @@
 
 mainWindow::mainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    // The pictures must be registered before the form asks for them.
-    registerResources();
     setupUi(this);
     tb_input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z]+")), tb_input));

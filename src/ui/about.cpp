@@ -1,14 +1,11 @@
 #include "about.h"
 
-#include "brivane_rc.h"
 #include "init.h"
 
 #include <QMouseEvent>
 
 dlg_about::dlg_about(QWidget *parent) : QDialog(parent)
 {
-    // The pictures must be registered before the form asks for them.
-    registerResources();
     setupUi(this);
     lbl_version->setText(myVERSION);
 #if QT_CONFIG(accessibility)

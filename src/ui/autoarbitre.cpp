@@ -1,6 +1,5 @@
 #include "autoarbitre.h"
 
-#include "brivane_rc.h"
 #include "init.h"
 
 #include <QCloseEvent>
@@ -46,8 +45,6 @@ LogError::LogError(const QString &message)
 
 dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
 {
-    // The pictures must be registered before the form asks for them.
-    registerResources();
     setupUi(this);
     // The contested words take their family from the dialog. The second time the field's
     // style sheet changes (the verdict colours), Qt 6.4 forgets an inherited family and
