@@ -1,7 +1,6 @@
 #include "fonts.h"
 
 #include <QFont>
-#include <QFontDatabase>
 
 QList<FontStandIn> formFontStandIns()
 {
@@ -29,11 +28,10 @@ void registerFontSubstitutes()
 
 void registerFontSubstitutes(const QList<FontStandIn> &standIns)
 {
-    for (const FontStandIn &s : standIns) {
-        // Qt would try an installed family before its substitutes anyway; leaving it
-        // alone keeps QFont::substitutes() saying what is really drawn.
-        if (QFontDatabase::hasFamily(s.family))
-            continue;
+    // Qt draws with a family itself whenever it is installed and turns to its
+    // substitutes only when it is missing, so a stand-in never replaces a real family.
+    // Asking first whether each family is installed would make Qt read the whole font
+    // list before the window is even built.
+    for (const FontStandIn &s : standIns)
         QFont::insertSubstitutions(s.family, s.standIns);
-    }
 }

@@ -17,9 +17,10 @@ struct FontStandIn
 // wide enough to push text out of the fixed-size fields.
 QList<FontStandIn> formFontStandIns();
 
-// Registers each stand-in as a substitute for its family when that family is missing.
-// Needs the application object, and must run before any window is built. Does nothing
-// on Windows, which has the forms' fonts.
+// Registers the stand-ins as substitutes for their family, which Qt uses only where the
+// family is missing. Must run before any window is built: a widget whose font has
+// already been resolved keeps the fallback it got. Does nothing on Windows, which has
+// the forms' fonts. Cheap: it reads no font list.
 void registerFontSubstitutes();
 // The same for the given families, on any platform.
 void registerFontSubstitutes(const QList<FontStandIn> &standIns);

@@ -144,19 +144,36 @@ void tst_Fonts::formWidgets()
     judging.close();
 }
 
+// A substitute is registered whether the family is installed or not (finding out would
+// cost start-up the whole font list); an installed family must still be drawn as itself.
 void tst_Fonts::installedFamilyLeftAlone()
 {
-    const QStringList installed = QFontDatabase::families();
-    QVERIFY(!installed.isEmpty());
-    const QString present = installed.first();
+    const QString standIn = QStringLiteral("Liberation Sans");
+    QVERIFY(QFontDatabase::hasFamily(standIn));
+    QString present;
+    for (const QString &family : QFontDatabase::families()) {
+        if (family.compare(standIn, Qt::CaseInsensitive) != 0 &&
+            !QFontDatabase::isPrivateFamily(family) &&
+            bareFamily(QFontInfo(QFont(family)).family()) == family) {
+            present = family;
+            break;
+        }
+    }
+    QVERIFY(!present.isEmpty());
     const QString missing = QStringLiteral("Brivane Missing Family");
     QVERIFY(!QFontDatabase::hasFamily(missing));
 
-    registerFontSubstitutes({{present, {QStringLiteral("Liberation Sans")}},
-                             {missing, {QStringLiteral("Liberation Sans")}}});
-    QCOMPARE(QFont::substitutes(present), QStringList());
+    registerFontSubstitutes({{present, {standIn}}, {missing, {standIn}}});
     // Qt keeps substitutes in lower case.
     QCOMPARE(QFont::substitutes(missing), QStringList{QStringLiteral("liberation sans")});
+    QFont installedFont;
+    installedFont.setFamilies({present});
+    QCOMPARE(bareFamily(QFontInfo(installedFont).family()), present);
+    QFont missingFont;
+    missingFont.setFamilies({missing});
+    QCOMPARE(bareFamily(QFontInfo(missingFont).family()), standIn);
+    QFont::removeSubstitutions(present);
+    QFont::removeSubstitutions(missing);
 }
 
 // The fields change colour through style sheets, which makes Qt resolve their fonts
