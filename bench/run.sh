@@ -9,10 +9,16 @@
 #     on a one-word list, over the size of the big list's inflated text; goal <= 1.50
 #   - find() in ns per look-up, and each layer of the load (Google Benchmark)
 #   - the start-up ratio under Xvfb: launch to main window of brivane over launch to
-#     window of a bare Qt program (bench/emptywindow)
+#     window of a bare Qt program holding one line edit (bench/barewindow); goal <= 1.30.
+#     Also against a window without any text (bench/emptywindow), and the same two
+#     under a D-Bus session bus, as on a desktop (dbus-run-session). Without a session
+#     bus, Qt's accessibility bridge makes every Qt program start dbus-launch.
+#   - where start-up time goes: bench/startphases times brivane's start-up steps and
+#     the bare window's, phase by phase, wall and processor time
 #
 # RUNS (default 21) sets the number of alternating runs; WORDS the word list to
 # build the big file from (default /usr/share/dict/french, Debian's wfrench).
+# STARTUP_ONLY=1 skips everything but the start-up figures.
 # Inputs are generated in build-bench/bench-data, never committed. The figures are
 # also written to build-bench/bench-results.txt.
 set -euo pipefail
@@ -51,6 +57,7 @@ echo "list: $WORDS, $words words; file $file_bytes bytes; inflated text $text_by
 echo "alternating runs: $RUNS of each (one warm-up pair not counted)"
 echo
 
+if [ -z "${STARTUP_ONLY:-}" ]; then
 floor=$("$BIN/bench/proctime" "$RUNS" -- "$BIG" "$BIN/bench/floor" -- "$BIG" "$BIN/src/dawgkyv")
 echo "-- whole process: floor (zlib) vs dawgkyv"
 echo "floor ms (median)          $(field a_ms "$floor")"
@@ -83,7 +90,30 @@ BRIVANE_BENCH_LIST="$BIG/kyv8.gli" "$BIN/bench/bench_dico" --benchmark_min_time=
     grep -E '^(BM_|Benchmark|-)'
 echo
 
-echo "-- start-up under Xvfb: launch to first window mapped"
+fi
+
+echo "-- start-up under Xvfb: launch to first window mapped, median of alternating pairs"
+# startup LABEL [WRAPPER...]: both ratios, each from its own series of pairs.
+startup() {
+    local label=$1
+    shift
+    local bare empty
+    bare=$("$@" "$BIN/bench/showtime" "$RUNS" -- "$WIN" "$BIN/bench/barewindow" \
+        -- "$BIG" "$BIN/src/brivane") || bare=
+    empty=$("$@" "$BIN/bench/showtime" "$RUNS" -- "$WIN" "$BIN/bench/emptywindow" \
+        -- "$BIG" "$BIN/src/brivane") || empty=
+    if [ -z "$bare" ] || [ -z "$empty" ]; then
+        echo "$label: not measured, showtime failed"
+        return
+    fi
+    echo "$label:"
+    echo "  bare main window with a line edit ms   $(field a_ms "$bare")"
+    echo "  brivane main window ms                 $(field b_ms "$bare")"
+    echo "  START-UP RATIO brivane / bare main window (goal <= 1.30): $(field ratio "$bare")"
+    echo "  window without text ms                 $(field a_ms "$empty")"
+    echo "  brivane main window ms                 $(field b_ms "$empty")"
+    echo "  ratio brivane / window without text:   $(field ratio "$empty")"
+}
 if command -v Xvfb >/dev/null; then
     tmp=$(mktemp -d)
     mkdir -m 700 "$tmp/runtime"
@@ -94,15 +124,25 @@ if command -v Xvfb >/dev/null; then
         sleep 0.1
     done
     if [ -s "$tmp/display" ]; then
-        start=$(DISPLAY=":$(head -n1 "$tmp/display")" XDG_RUNTIME_DIR="$tmp/runtime" \
-            QT_QPA_PLATFORM=xcb "$BIN/bench/showtime" "$RUNS" \
-            -- "$WIN" "$BIN/bench/emptywindow" -- "$BIG" "$BIN/src/brivane") || start=
-        if [ -n "$start" ]; then
-            echo "bare Qt window ms (median) $(field a_ms "$start")"
-            echo "brivane main window ms     $(field b_ms "$start")"
-            echo "START-UP RATIO brivane / bare Qt window: $(field ratio "$start")"
+        export DISPLAY=":$(head -n1 "$tmp/display")" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb
+        # Only the session bus that dbus-run-session starts may serve.
+        unset DBUS_SESSION_BUS_ADDRESS
+        startup "no session bus"
+        if command -v dbus-run-session >/dev/null; then
+            startup "with a session bus" dbus-run-session --
+        fi
+        echo
+        echo "-- where the time goes: median ms per phase, from launch to first paint"
+        echo "   (bench/startphases; phases in main's order; cpu = all threads of the process)"
+        wrap=()
+        if command -v dbus-run-session >/dev/null; then
+            echo "   with a session bus"
+            wrap=(dbus-run-session --)
+        fi
+        if phases=$("${wrap[@]}" "$BIN/bench/startphases" "$RUNS" "$BIG" 2>&1); then
+            sed 's/^/  /' <<<"$phases"
         else
-            echo "start-up not measured: showtime failed"
+            echo "  not measured: $phases"
         fi
     else
         echo "start-up not measured: Xvfb did not start"
