@@ -4,9 +4,11 @@
 // run pays the first-time costs (libraries, plugins, fonts) that a real start pays.
 //
 // Usage: startphases RUNS DIR    (DIR holds the kyv8.gli to load; needs a display)
-// Runs "bare" and "brivane" alternately and prints, for each, the median time of each
-// phase and of the whole, from the launch of the process to the first paint of its
-// window.
+// Runs "bare" and "brivane" alternately and prints, for each, the median wall and
+// processor time of each phase and of the whole, from the launch of the process to the
+// first paint of its window, and the median of the per-pair ratios of the wall totals.
+// With STARTPHASES_SPLIT set, the window phase of brivane is cut in pieces: the icon,
+// the banner, the field's font (the first font, so with the font list) and the menu's.
 //
 // The "brivane" child repeats brivane.cpp's main step by step; keep the two alike.
 #include "brivane_rc.h"
@@ -17,9 +19,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTimer>
 #include <QWindow>
 
@@ -56,7 +58,7 @@ double nowMs()
 class Phases
 {
 public:
-    explicit Phases(double launch) : m_last(launch) { }
+    explicit Phases(double launch) : m_last(launch) {}
     void done(const char *name)
     {
         const double t = nowMs();
@@ -77,7 +79,7 @@ private:
 class FirstPaint : public QObject
 {
 public:
-    FirstPaint(Phases &phases) : m_phases(phases) { }
+    FirstPaint(Phases &phases) : m_phases(phases) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -124,6 +126,7 @@ int childBrivane(int &argc, char **argv, Phases &phases)
     phases.done("resources");
     initSettings();
     phases.done("list");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     phases.done("app");
     registerFontSubstitutes();
@@ -231,8 +234,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         int qtArgc = 1;
         const bool bare = std::strcmp(argv[2], "bare") == 0;
-        const int status = bare ? childBare(qtArgc, argv, phases)
-                                : childBrivane(qtArgc, argv, phases);
+        const int status =
+            bare ? childBare(qtArgc, argv, phases) : childBrivane(qtArgc, argv, phases);
         std::fflush(stdout);
         return status;
     }

@@ -8,8 +8,8 @@
 
 int main(int argc, char *argv[])
 {
-    // Pictures first, then the word list: both before the application object, and in
-    // this order, explicitly, rather than through static initialisation.
+    // Pictures first, then the word list, both before the application object. This is
+    // the pictures' only registration: nothing registers them before main.
     registerResources();
     try {
         initSettings();
@@ -17,6 +17,10 @@ int main(int argc, char *argv[])
         return reportStartupFailure(argc, argv, e.message());
     }
 
+    // The menu bar stays in the window, where the form places it, rather than being
+    // handed to a desktop's global menu. This also spares start-up the synchronous
+    // D-Bus query for a global menu that a menu bar otherwise makes.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     // Before any window: a widget whose font has already been resolved keeps the
     // fallback it got.
