@@ -98,12 +98,13 @@ startup() {
     local label=$1
     shift
     local bare empty
+    # dbus-daemon complains on the error stream about limits it may not raise.
     bare=$("$@" "$BIN/bench/showtime" "$RUNS" -- "$WIN" "$BIN/bench/barewindow" \
-        -- "$BIG" "$BIN/src/brivane") || bare=
+        -- "$BIG" "$BIN/src/brivane" 2>"$tmp/err") || bare=
     empty=$("$@" "$BIN/bench/showtime" "$RUNS" -- "$WIN" "$BIN/bench/emptywindow" \
-        -- "$BIG" "$BIN/src/brivane") || empty=
+        -- "$BIG" "$BIN/src/brivane" 2>>"$tmp/err") || empty=
     if [ -z "$bare" ] || [ -z "$empty" ]; then
-        echo "$label: not measured, showtime failed"
+        echo "$label: not measured, showtime failed: $(cat "$tmp/err")"
         return
     fi
     echo "$label:"
@@ -139,10 +140,10 @@ if command -v Xvfb >/dev/null; then
             echo "   with a session bus"
             wrap=(dbus-run-session --)
         fi
-        if phases=$("${wrap[@]}" "$BIN/bench/startphases" "$RUNS" "$BIG" 2>&1); then
+        if phases=$("${wrap[@]}" "$BIN/bench/startphases" "$RUNS" "$BIG" 2>"$tmp/err"); then
             sed 's/^/  /' <<<"$phases"
         else
-            echo "  not measured: $phases"
+            echo "  not measured: $(cat "$tmp/err")"
         fi
     else
         echo "start-up not measured: Xvfb did not start"
