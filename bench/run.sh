@@ -10,6 +10,8 @@
 #   - find() in ns per look-up, and each layer of the load (Google Benchmark)
 #   - the start-up ratio under Xvfb: launch to main window of brivane over launch to
 #     window of a bare Qt program holding one line edit (bench/barewindow); goal <= 1.30.
+#     Also the ratio of the processor time each had used by then, steadier on a busy
+#     machine.
 #     Also against a window without any text (bench/emptywindow), and the same two
 #     under a D-Bus session bus, as on a desktop (dbus-run-session). Without a session
 #     bus, Qt's accessibility bridge makes every Qt program start dbus-launch.
@@ -107,13 +109,15 @@ startup() {
         echo "$label: not measured, showtime failed: $(cat "$tmp/err")"
         return
     fi
-    echo "$label:"
-    echo "  bare main window with a line edit ms   $(field a_ms "$bare")"
-    echo "  brivane main window ms                 $(field b_ms "$bare")"
-    echo "  START-UP RATIO brivane / bare main window (goal <= 1.30): $(field ratio "$bare")"
-    echo "  window without text ms                 $(field a_ms "$empty")"
-    echo "  brivane main window ms                 $(field b_ms "$empty")"
-    echo "  ratio brivane / window without text:   $(field ratio "$empty")"
+    echo "$label (wall ms, and processor ms used by then):"
+    echo "  bare main window with a line edit      $(field a_ms "$bare")  cpu $(field a_cpu_ms "$bare")"
+    echo "  brivane main window                    $(field b_ms "$bare")  cpu $(field b_cpu_ms "$bare")"
+    echo "  START-UP RATIO brivane / bare main window (goal <= 1.30): $(field ratio "$bare")" \
+        " processor time ratio: $(field cpu_ratio "$bare")"
+    echo "  window without text                    $(field a_ms "$empty")  cpu $(field a_cpu_ms "$empty")"
+    echo "  brivane main window                    $(field b_ms "$empty")  cpu $(field b_cpu_ms "$empty")"
+    echo "  ratio brivane / window without text:   $(field ratio "$empty")" \
+        " processor time ratio: $(field cpu_ratio "$empty")"
 }
 if command -v Xvfb >/dev/null; then
     tmp=$(mktemp -d)

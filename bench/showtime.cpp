@@ -3,7 +3,9 @@
 // the two. The program is then asked to end (SIGTERM).
 //
 // Usage: showtime RUNS -- DIR_A CMD_A [ARGS...] -- DIR_B CMD_B [ARGS...]
-// Prints the median time of each and the median of the per-pair ratios B / A.
+// Prints the median time of each and the median of the per-pair ratios B / A; the same
+// for the processor time the program had used by then (all its threads, from
+// /proc/PID/task/*/schedstat), which varies less when other work shares the machine.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +29,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds until the first MapNotify of a child of the root window; -1 on failure.
-double timeToWindow(const Command &c)
+// Processor time used so far by every thread of a process, in milliseconds.
+double cpuMs(pid_t pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream in(dir + '/' + e->d_name + "/schedstat");
+            double runNs = 0;
+            if (in >> runNs)
+                ns += runNs;
+        }
+        closedir(d);
+    }
+    return ns / 1e6;
+}
+
+struct Timing
+{
+    double ms = -1; // -1 on failure
+    double cpuMs = 0;
+};
+
+// Time until the first MapNotify of a child of the root window, and the processor time
+// the program had used by then.
+Timing timeToWindow(const Command &c)
 {
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
         std::fprintf(stderr, "showtime: cannot reach the X server\n");
-        return -1;
+        return {};
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -49,12 +79,15 @@ double timeToWindow(const Command &c)
         _exit(127);
     }
     double ms = -1;
+    double cpu = 0;
     pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
     const auto deadline = start + std::chrono::seconds(30);
     while (ms < 0 && Clock::now() < deadline) {
         while (xcb_generic_event_t *e = xcb_poll_for_event(x)) {
-            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0)
+            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0) {
                 ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                cpu = cpuMs(pid);
+            }
             free(e);
         }
         if (ms >= 0)
@@ -63,7 +96,7 @@ double timeToWindow(const Command &c)
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::fprintf(stderr, "showtime: %s ended without a window\n", c.argv[0]);
             xcb_disconnect(x);
-            return -1;
+            return {};
         }
         poll(&p, 1, 50);
     }
@@ -72,7 +105,7 @@ double timeToWindow(const Command &c)
     xcb_disconnect(x);
     if (ms < 0)
         std::fprintf(stderr, "showtime: no window from %s\n", c.argv[0]);
-    return ms;
+    return {ms, cpu};
 }
 
 } // namespace
@@ -83,23 +116,28 @@ int main(int argc, char **argv)
     Command cmd[2];
     if (!parseCommandPair(argc, argv, "showtime", runs, cmd))
         return 2;
-    std::vector<double> ms[2], ratios;
+    std::vector<double> ms[2], cpu[2], ratios, cpuRatios;
     for (int round = -1; round < runs; ++round) {
-        double t[2];
+        Timing t[2];
         const int first = round % 2 == 0 ? 0 : 1;
         for (int k = 0; k < 2; ++k) {
             const int i = (first + k) % 2;
             t[i] = timeToWindow(cmd[i]);
-            if (t[i] < 0)
+            if (t[i].ms < 0)
                 return 1;
         }
         if (round < 0)
             continue; // files and libraries now cached
-        ms[0].push_back(t[0]);
-        ms[1].push_back(t[1]);
-        ratios.push_back(t[1] / t[0]);
+        for (int i = 0; i < 2; ++i) {
+            ms[i].push_back(t[i].ms);
+            cpu[i].push_back(t[i].cpuMs);
+        }
+        ratios.push_back(t[1].ms / t[0].ms);
+        cpuRatios.push_back(t[1].cpuMs / t[0].cpuMs);
     }
-    std::printf("a_ms=%.2f b_ms=%.2f ratio=%.3f runs=%d\n", median(ms[0]), median(ms[1]),
-                median(ratios), runs);
+    std::printf("a_ms=%.2f b_ms=%.2f ratio=%.3f a_cpu_ms=%.2f b_cpu_ms=%.2f cpu_ratio=%.3f "
+                "runs=%d\n",
+                median(ms[0]), median(ms[1]), median(ratios), median(cpu[0]), median(cpu[1]),
+                median(cpuRatios), runs);
     return 0;
 }
