@@ -2,8 +2,11 @@
 
 #include "init.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +86,19 @@ bool play(QLineEdit *field, const QStringList &steps)
             QTest::keyClick(field, Qt::Key_Escape);
         else if (step == u"bs")
             QTest::keyClick(field, Qt::Key_Backspace);
-        else {
+        else if (step == u"undo")
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        else if (step.startsWith(u"p:")) {
+            QApplication::clipboard()->setText(step.mid(2));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else if (step == u"repeat enter" || step == u"repeat esc") {
+            // What the keyboard sends by itself while the key is held down.
+            const bool enter = step == u"repeat enter";
+            QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_Escape,
+                            Qt::NoModifier, enter ? QStringLiteral("\r") : QStringLiteral("\x1b"),
+                            true);
+            QApplication::sendEvent(field, &press);
+        } else {
             qWarning("unknown step %s", qPrintable(step));
             return false;
         }
