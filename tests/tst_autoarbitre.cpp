@@ -839,8 +839,11 @@ void tst_AutoArbitre::wordsFitTheField()
             // frame and margins take about ten pixels): no smaller than needed.
             QFont bigger = d.tb_words->font();
             bigger.setPointSize(points + 1);
+            // QLineEdit counts a line's width and its font's overhanging bearings.
+            const QFontMetrics whole(bigger, d.tb_words);
             const qreal wider =
-                QFontMetricsF(bigger, d.tb_words).horizontalAdvance(d.tb_words->text());
+                QFontMetricsF(bigger, d.tb_words).horizontalAdvance(d.tb_words->text()) +
+                qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
             QVERIFY2(
                 wider > d.tb_words->contentsRect().width() - 12,
                 qPrintable(

@@ -304,7 +304,11 @@ void tst_MainWindow::longWordsFitTheField()
     if (smaller) {
         QFont bigger = now;
         bigger.setPointSize(now.pointSize() + 1);
-        const qreal wider = QFontMetricsF(bigger, w.tb_input).horizontalAdvance(w.tb_input->text());
+        // QLineEdit counts a line's width and its font's overhanging bearings.
+        const QFontMetrics whole(bigger, w.tb_input);
+        const qreal wider =
+            QFontMetricsF(bigger, w.tb_input).horizontalAdvance(w.tb_input->text()) +
+            qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
         QVERIFY2(wider > w.tb_input->contentsRect().width() - 12,
                  qPrintable(QString::number(wider)));
     }

@@ -1,5 +1,6 @@
 #include "fieldtext.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,9 +41,14 @@ void fitFieldText(QLineEdit *field, const QFont &specified)
     const QString text = field->text();
     const int room = fieldTextRoom(field);
     QFont font = specified;
+    // QLineEdit's own test for a text that fits, and so is aligned instead of scrolled:
+    // its width, one pixel, and the font's most overhanging glyph bearings (whole
+    // pixels, as QLineEdit takes them), within the room.
     auto fitsAt = [&](int points) {
         font.setPointSize(points);
-        return QFontMetricsF(font, field).horizontalAdvance(text) <= room;
+        const QFontMetrics whole(font, field);
+        const int overhang = qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
+        return qRound(QFontMetricsF(font, field).horizontalAdvance(text)) + 1 + overhang <= room;
     };
     int size = specified.pointSize();
     if (!fitsAt(size)) {
