@@ -352,6 +352,12 @@ void tst_AutoArbitre::transitions_data()
     QTest::newRow("held escape keeps the verdict")
         << judged + L{"esc", "t:argh", "enter", "enter", "repeat esc"} << "ARGH" << kLime
         << valid(5) << vvv << 2 << true << judgedLog + judgedLog;
+    QTest::newRow("held enter under X11 does not judge")
+        << L{"t:aa", "enter", "x11 repeat enter", "x11 repeat enter"} << "AA" << kYellow << kOneWord
+        << b8 << 1 << true << L{};
+    QTest::newRow("a quick second press under X11 judges")
+        << L{"t:argh", "enter", "x11 second enter"} << "ARGH" << kLime << valid(5) << vvv << 2
+        << true << judgedLog;
     QTest::newRow("a second real press still judges")
         << L{"t:argh", "enter", "repeat enter", "enter"} << "ARGH" << kLime << valid(5) << vvv << 2
         << true << judgedLog;

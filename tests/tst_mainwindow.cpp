@@ -165,6 +165,8 @@ void tst_MainWindow::states_data()
         << L{"t:abc", "esc", "undo"} << kGrey << kWhite << "" << false;
     QTest::newRow("held enter gives no verdict")
         << L{"t:abc", "repeat enter"} << kSilver << kWhite << "abc" << false;
+    QTest::newRow("held enter under X11 gives no verdict")
+        << L{"t:abc", "x11 repeat enter"} << kSilver << kWhite << "abc" << false;
     QTest::newRow("a real press after a held one")
         << L{"t:abc", "repeat enter", "enter"} << kLime << kWhite << "ABC > V" << true;
     QTest::newRow("held escape leaves the verdict")

@@ -84,7 +84,7 @@ void mainWindow::_clearInput()
 bool mainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter held down: one check per press.
-    if (watched == tb_input && isRepeatedCommandKey(event))
+    if (watched == tb_input && _heldKeys.isRepeat(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

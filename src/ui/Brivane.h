@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldtext.h"
 #include "ui_Brivane.h"
 
 #include <QMainWindow>
@@ -46,4 +47,5 @@ private:
 
     // The field's font as the form sets it; long texts get a smaller size of it.
     QFont _inputFont;
+    HeldKeyGuard _heldKeys;
 };

@@ -78,7 +78,7 @@ bool dlg_autoarbitre::eventFilter(QObject *watched, QEvent *event)
     if (watched == tb_words) {
         // Enter held down would announce, judge and clear in one press, so that the
         // challenged player never checks the words and nobody reads the verdict.
-        if (isRepeatedCommandKey(event))
+        if (_heldKeys.isRepeat(event))
             return true;
         if (event->type() == QEvent::Resize)
             _fitWords();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldtext.h"
 #include "ui_autoarbitre.h"
 
 #include <QDialog>
@@ -60,6 +61,7 @@ private:
     QByteArray _logpending;
     // The contested words' font as the form sets it; long moves get a smaller size of it.
     QFont _wordsFont;
+    HeldKeyGuard _heldKeys;
     QRegularExpressionValidator *_wordsValidator = nullptr;
 
     friend class tst_AutoArbitre;

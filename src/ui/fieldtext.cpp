@@ -70,19 +70,25 @@ void fitFieldText(QLineEdit *field, const QFont &specified)
         field->setFont(font);
 }
 
-bool isRepeatedCommandKey(const QEvent *event)
+bool HeldKeyGuard::isRepeat(const QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
-    if (!key->isAutoRepeat())
-        return false;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-        return true;
+        break;
     default:
         return false;
     }
+    if (event->type() == QEvent::KeyRelease) {
+        m_releasedKey = key->key();
+        m_releasedAt = key->timestamp();
+        return false;
+    }
+    // Events made by programs (tests, tools) carry no time stamp at all.
+    return key->isAutoRepeat() || (key->timestamp() != 0 && key->key() == m_releasedKey &&
+                                   key->timestamp() == m_releasedAt);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QEvent;
 class QFont;
 class QLineEdit;
@@ -13,7 +15,19 @@ void fitFieldText(QLineEdit *field, const QFont &specified);
 // once its frame, its text margins and its own side margins are taken off.
 int fieldTextRoom(const QLineEdit *field);
 
-// True for a key press the keyboard made by itself, with Enter or Escape held down.
-// Those never change what the windows show: each step of a check or of a judgement
-// needs a press of its own.
-bool isRepeatedCommandKey(const QEvent *event);
+// Tells the presses of Enter and Escape that the keyboard makes by itself, the key held
+// down, from a player's own presses; those never change what the windows show, as each
+// step of a check or of a judgement needs a press of its own. Qt flags them
+// (QKeyEvent::isAutoRepeat) where the platform says so; under X11 it often does not,
+// but there each repeat comes as a release and a press with the same time stamp, which
+// no player's own release and press can share.
+class HeldKeyGuard
+{
+public:
+    // Watches every key event; true for a repeated press of Enter or Escape.
+    bool isRepeat(const QEvent *event);
+
+private:
+    int m_releasedKey = 0;
+    quint64 m_releasedAt = 0;
+};
