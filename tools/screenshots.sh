@@ -3,7 +3,7 @@
 # 1024 × 768 and at 1920 × 1080, drives it with xdotool and saves PNG files under
 # docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
-# Needs Xvfb, xdotool and ImageMagick (scripts/install-deps.sh installs them).
+# Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -11,7 +11,7 @@ OUT=$(realpath -m "${2:-docs/screenshots}")
 BRIVANE="$BUILD/src/brivane"
 KYVTOOL="$BUILD/tools/kyvtool"
 CONVERT=/usr/bin/convert # not whatever `convert` comes first on PATH
-for tool in Xvfb xdotool import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
+for tool in Xvfb xdotool xclip import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool missing" >&2; exit 1; }
 done
 
@@ -148,6 +148,17 @@ for screen in 1024x768 1920x1080; do
     xdotool key Return
     wait_colour root '#FFFF00' 'long announcement'
     shot root arbitrage-long
+    # Ten thousand words pasted: more than the field holds, so the move is refused.
+    xdotool key Escape
+    /usr/bin/python3 -c 'import itertools, string
+print(" ".join("".join(w) for w in itertools.islice(itertools.product(string.ascii_lowercase, repeat=5), 10000)), end="")' |
+        xclip -selection clipboard -loops 1 &
+    sleep 0.5
+    xdotool key ctrl+v
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    shot root arbitrage-trop-long
 
     stop_x
 done
