@@ -183,11 +183,11 @@ void tst_Accessibility::verdictIsAnnounced()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     // Events reach the handler only while the platform's accessibility is on, as with a
-    // screen reader running: under X with the AT-SPI bus up (e2e_accessibility runs
-    // this test so), never on the offscreen platform.
+    // screen reader running: under X with the AT-SPI bus up (tests/e2e/accessibility.sh
+    // runs this test so), never on the offscreen platform.
     const bool canBeOn = QGuiApplication::platformName() == u"xcb";
     if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, canBeOn ? 5000 : 0))
-        QSKIP("accessibility is off on this platform; e2e_accessibility runs this test");
+        QSKIP("accessibility is off on this platform; tests/e2e/accessibility.sh runs this test");
     g_heard.clear();
     QAccessible::installUpdateHandler(recordEvent);
     const bool played = fixtures::play(d.tb_words, steps);
