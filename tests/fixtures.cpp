@@ -2,8 +2,11 @@
 
 #include "init.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +86,30 @@ bool play(QLineEdit *field, const QStringList &steps)
             QTest::keyClick(field, Qt::Key_Escape);
         else if (step == u"bs")
             QTest::keyClick(field, Qt::Key_Backspace);
-        else {
+        else if (step == u"undo")
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        else if (step.startsWith(u"p:")) {
+            QApplication::clipboard()->setText(step.mid(2));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else if (step == u"x11 repeat enter" || step == u"x11 second enter") {
+            // As X11 sends a held key: a release and a press with the same time stamp,
+            // neither flagged as repeated; a player's second press comes later.
+            const bool repeat = step == u"x11 repeat enter";
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                              QStringLiteral("\r"));
+            release.setTimestamp(1000);
+            QApplication::sendEvent(field, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            press.setTimestamp(repeat ? 1000 : 1090);
+            QApplication::sendEvent(field, &press);
+        } else if (step == u"repeat enter" || step == u"repeat esc") {
+            // What the keyboard sends by itself while the key is held down.
+            const bool enter = step == u"repeat enter";
+            QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_Escape,
+                            Qt::NoModifier, enter ? QStringLiteral("\r") : QStringLiteral("\x1b"),
+                            true);
+            QApplication::sendEvent(field, &press);
+        } else {
             qWarning("unknown step %s", qPrintable(step));
             return false;
         }

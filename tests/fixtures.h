@@ -31,7 +31,11 @@ bool useWordList(const QTemporaryDir &dir, const QByteArray &words);
 void typeText(QWidget *w, const QString &text);
 
 // Plays a script of user actions on a line edit: "t:<text>" types, "enter", "esc",
-// "bs" (Backspace). Returns false, with a test failure, on an unknown step.
+// "bs" (Backspace), "undo" (Ctrl+Z), "p:<text>" pastes (clipboard, Ctrl+V),
+// "repeat enter" / "repeat esc" (one auto-repeated press of a key held down),
+// "x11 repeat enter" (a held Enter's repeat as X11 sends it: release and press with one
+// time stamp), "x11 second enter" (a player's own release and press, 90 ms apart). Returns false,
+// with a test failure, on an unknown step.
 bool play(QLineEdit *field, const QStringList &steps);
 
 } // namespace fixtures

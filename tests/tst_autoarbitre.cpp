@@ -5,11 +5,19 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValidator>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -42,6 +50,54 @@ const QString kLime = QStringLiteral("background-color: lime;");
 const QString kRed = QStringLiteral("background-color: red;");
 const QString kWhite = QStringLiteral("background-color: white;");
 
+const QString kTooMany = QStringLiteral(
+    "Trop de mots pour un seul coup : ils ne tiennent pas tous dans le champ.\nAppuyez sur "
+    "Échap puis indiquez moins de mots.");
+const QString kNotRecorded =
+    QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré dans le journal.");
+
+// `count` different words of `length` letters: AAAAA, BAAAA, ...
+QStringList madeUpWords(int count, int length)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i) {
+        QString w;
+        for (int n = i, k = 0; k < length; ++k, n /= 26)
+            w += QChar(u'a' + n % 26);
+        words.append(w);
+    }
+    return words;
+}
+
+// Columns of `field`, as drawn, that hold black (text) pixels, counted from each side
+// to the first one, along the middle rows: how much room the text leaves on either side.
+struct Gaps
+{
+    int left = -1;
+    int right = -1;
+};
+Gaps textGaps(QWidget *field)
+{
+    const QImage img = field->grab().toImage();
+    const int w = img.width(), h = img.height();
+    int first = -1, last = -1;
+    // The frame and the field's rounded corners stay out: 3 pixels on every side.
+    for (int x = 3; x < w - 3; ++x) {
+        for (int y = h / 4; y < h * 3 / 4; ++y) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    if (first < 0)
+        return {};
+    return {first, w - 1 - last};
+}
+
 const QRegularExpression
     kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
 
@@ -66,7 +122,15 @@ private slots:
     void logCannotBeCreated();
     void escapeAndCloseKeepTheLogRight();
     void failedWriteIsShown();
+    void fullFileSize_data();
+    void fullFileSize();
+    void fullFileSystem();
     void fullScreenLayout();
+    void verdictTimerStartsAtTheVerdict();
+    void longMoves_data();
+    void longMoves();
+    void wordsFitTheField_data();
+    void wordsFitTheField();
 
 private:
     static QString logPath();
@@ -269,6 +333,46 @@ void tst_AutoArbitre::transitions_data()
         << L{"t:aa", "enter", "timeout"} << "" << kWhite << kInitial << b8 << 0 << false << L{};
     QTest::newRow("typing again after a reset")
         << judged + L{"esc", "t:zz"} << "zz" << kWhite << kInitial << b8 << 0 << false << judgedLog;
+    QTest::newRow("ctrl+z after a verdict's reset")
+        << judged + L{"enter", "undo"} << "" << kWhite << kInitial << b8 << 0 << false << judgedLog;
+    QTest::newRow("ctrl+z after an announcement's reset")
+        << L{"t:aa zz", "enter", "esc", "undo"} << "" << kWhite << kInitial << b8 << 0 << false
+        << L{};
+    QTest::newRow("ctrl+z after escape while typing")
+        << L{"t:aa zz", "esc", "undo"} << "" << kWhite << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("ctrl+z after a timeout") << judged + L{"timeout", "undo", "enter"} << ""
+                                            << kWhite << kInitial << b8 << 0 << false << judgedLog;
+    QTest::newRow("held enter does not announce") << L{"t:aa", "repeat enter"} << "aa"
+                                                  << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("held enter does not judge")
+        << L{"t:aa", "enter", "repeat enter", "repeat enter"} << "AA" << kYellow << kOneWord << b8
+        << 1 << true << L{};
+    QTest::newRow("held enter keeps the verdict")
+        << judged + L{"repeat enter", "repeat enter"} << "ARGH" << kLime << valid(5) << vvv << 2
+        << true << judgedLog;
+    QTest::newRow("held escape keeps the verdict")
+        << judged + L{"esc", "t:argh", "enter", "enter", "repeat esc"} << "ARGH" << kLime
+        << valid(5) << vvv << 2 << true << judgedLog + judgedLog;
+    QTest::newRow("held enter under X11 does not judge")
+        << L{"t:aa", "enter", "x11 repeat enter", "x11 repeat enter"} << "AA" << kYellow << kOneWord
+        << b8 << 1 << true << L{};
+    QTest::newRow("a quick second press under X11 judges")
+        << L{"t:argh", "enter", "x11 second enter"} << "ARGH" << kLime << valid(5) << vvv << 2
+        << true << judgedLog;
+    QTest::newRow("a second real press still judges")
+        << L{"t:argh", "enter", "repeat enter", "enter"} << "ARGH" << kLime << valid(5) << vvv << 2
+        << true << judgedLog;
+    QTest::newRow("paste of letters and spaces")
+        << L{"p:zz  aa", "enter"} << "ZZ - AA" << kYellow << manyWords(2) << b8 << 1 << true << L{};
+    QTest::newRow("paste with a hyphen refused") << L{"t:aa ", "p:zz-argh"} << "aa "
+                                                 << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("paste with a digit or an accent refused")
+        << L{"p:zz1", "p:é", "p:a\tb"} << ""
+        << "" << kInitial << b8 << 0 << false << L{};
+    QTest::newRow("paste while verified changes nothing")
+        << L{"t:aa", "enter", "p:zz"} << "AA" << kYellow << kOneWord << b8 << 1 << true << L{};
+    QTest::newRow("paste on a verdict changes nothing")
+        << judged + L{"p:zz"} << "ARGH" << kLime << valid(5) << vvv << 2 << true << judgedLog;
     QTest::newRow("second challenge after a dropped one")
         << L{"t:qq", "enter", "timeout", "t:zz abc", "enter", "enter"} << "ZZ - ABC" << kLime
         << valid(10) << vvv << 2 << true
@@ -452,7 +556,7 @@ void tst_AutoArbitre::failedWriteIsShown()
     dlg_autoarbitre d;
     d._log.close();
     d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text));
+    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.tb_words->styleSheet(), kLime);
     QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
@@ -462,9 +566,159 @@ void tst_AutoArbitre::failedWriteIsShown()
     // A later judgement that can be written says nothing of the sort.
     d._log.close();
     d._log.setFileName(QStringLiteral("verif/again.txt"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text));
+    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
     run(d, {"enter", "t:zz", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5));
+    // Only that judgement: nothing of the one that was lost.
+    QFile again(QStringLiteral("verif/again.txt"));
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll().count("Jugement de"), 1);
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// Lowers the largest file this process may write, as a full disk would stop it: a
+// write is cut at the limit, then refused (EFBIG). Put back on leaving.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+#endif
+
+// No room, room for part of a judgement, or just enough. A judgement is either wholly
+// in the file and nothing is said, or the players are told and no byte of it is there,
+// now or after the next judgement (a later write must not bring a lost one back).
+void tst_AutoArbitre::fullFileSize_data()
+{
+    QTest::addColumn<int>("missing"); // bytes short of the judgement's size
+    QTest::newRow("no room at all") << -1;
+    QTest::newRow("room for a few bytes") << 100;
+    QTest::newRow("room for all but the last line end") << 1;
+    QTest::newRow("just enough room") << 0;
+}
+
+void tst_AutoArbitre::fullFileSize()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the file size limit is a POSIX resource limit");
+#else
+    QFETCH(int, missing);
+    dlg_autoarbitre d;
+    // Every judgement of one word found has the same size: the stamps are fixed-width.
+    run(d, {"t:zz", "enter", "enter", "enter"});
+    const QByteArray one = fileBytes(logPath());
+    const qint64 size = one.size();
+    QVERIFY(size > 100);
+
+    bool warned = false;
+    {
+        const rlim_t room = missing < 0 ? 0 : rlim_t(size - missing);
+        FileSizeLimit limit(rlim_t(size) + room);
+        QVERIFY(limit.ok());
+        run(d, {"t:zz", "enter", "enter"});
+        warned = d.lbl_instruct->text().endsWith(kNotRecorded);
+    }
+    QCOMPARE(warned, missing != 0);
+    QCOMPARE(d.tb_words->styleSheet(), kLime); // the verdict shows all the same
+    const QByteArray afterFull = fileBytes(logPath());
+    QCOMPARE(afterFull.size(), warned ? size : 2 * size);
+    QVERIFY(afterFull.startsWith(one));
+
+    // Room again: the next judgement is written, alone, whole, without a warning.
+    run(d, {"enter", "t:zz", "enter", "enter"});
+    QCOMPARE(d.lbl_instruct->text(), valid(5));
+    const QByteArray later = fileBytes(logPath());
+    QCOMPARE(later.size(), afterFull.size() + size);
+    QVERIFY(later.startsWith(afterFull));
+    QCOMPARE(later.count("Jugement de ZZ"), warned ? 2 : 3);
+    QVERIFY(d.close());
+    const QStringList lines = logLines(); // every line stamped and ended
+    QCOMPARE(lines.size(), (warned ? 2 : 3) * 4);
+#endif
+}
+
+// The same on a real file system that fills up: a small tmpfs mounted for the test
+// (root only; skipped otherwise, as the fault is then covered by fullFileSize).
+void tst_AutoArbitre::fullFileSystem()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("mounts a Linux tmpfs");
+#else
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    const QString mountPoint = m_work->filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkdir(mountPoint));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("this system does not let the test mount a tmpfs");
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount()
+        {
+            QDir::setCurrent(QDir::tempPath());
+            ::umount2(path.constData(), MNT_DETACH);
+        }
+    } unmount{QFile::encodeName(mountPoint)};
+    QVERIFY(QDir::setCurrent(mountPoint));
+
+    dlg_autoarbitre d;
+    // Fill the file system to the last byte.
+    {
+        QFile filler(QStringLiteral("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+    // The log's last page still has room: judge until it is full and one is lost.
+    int recorded = 0;
+    bool warned = false;
+    while (!warned && recorded < 200) {
+        run(d, {"t:zz argh", "enter", "enter"});
+        warned = d.lbl_instruct->text().endsWith(kNotRecorded);
+        if (!warned)
+            ++recorded;
+        run(d, {"enter"});
+    }
+    QVERIFY2(warned, "the full file system never refused a judgement");
+    const QByteArray beforeFreeing = fileBytes(logPath());
+    QCOMPARE(beforeFreeing.count("Jugement de"), recorded);
+    QVERIFY(beforeFreeing.isEmpty() || beforeFreeing.endsWith("\n\n"));
+
+    QVERIFY(QFile::remove(QStringLiteral("filler")));
+    run(d, {"t:zz argh", "enter", "enter"});
+    QCOMPARE(d.lbl_instruct->text(), valid(10));
+    QVERIFY(d.close());
+    const QByteArray after = fileBytes(logPath());
+    QVERIFY(after.startsWith(beforeFreeing));
+    QCOMPARE(after.count("Jugement de"), recorded + 1);
+    QCOMPARE(logLines().size(), (recorded + 1) * 5);
+#endif
 }
 
 // Full screen, the banner labels and logos stay in the corners and the word field
@@ -487,6 +741,125 @@ void tst_AutoArbitre::fullScreenLayout()
     QVERIFY(at(d.tb_words).width() > w - 40);
     QVERIFY(at(d.tb_words).height() < h / 4);
     QVERIFY(at(d.lbl_instruct).height() > at(d.tb_words).height());
+}
+
+// A verdict stays TIMER seconds from when it is shown, however long the challenged
+// player took to confirm.
+void tst_AutoArbitre::verdictTimerStartsAtTheVerdict()
+{
+    dlg_autoarbitre d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    run(d, {"t:aa", "enter"});
+    QTest::qWait(2000); // the challenged player takes two seconds to check
+    run(d, {"enter"});
+    QCOMPARE(d._judgestate, 2);
+    QVERIFY(d._timer->isActive());
+    QVERIFY2(d._timer->remainingTime() > 1000 * TIMER - 1000,
+             qPrintable(QString::number(d._timer->remainingTime())));
+}
+
+// Many words at once, pasted: the words announced, shown, judged and logged are the
+// same, or the move is refused; never a word cut by the field's length limit.
+void tst_AutoArbitre::longMoves_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("announced");
+
+    QTest::newRow("3000 words fit once joined") << 3000 << true;
+    QTest::newRow("5000 words fit typed, not joined") << 5000 << false;
+    QTest::newRow("10000 words cut by the paste") << 10000 << false;
+}
+
+void tst_AutoArbitre::longMoves()
+{
+    QFETCH(int, count);
+    QFETCH(bool, announced);
+
+    const QStringList words = madeUpWords(count, 5);
+    dlg_autoarbitre d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    run(d, {QStringLiteral("p:") + words.join(u' '), "enter"});
+    if (!announced) {
+        QCOMPARE(d._judgestate, 0);
+        QCOMPARE(d.lbl_instruct->text(), kTooMany);
+        QVERIFY(!d._timer->isActive());
+        QVERIFY(!d.tb_words->isReadOnly());
+        // Escape clears it for a shorter move.
+        run(d, {"esc", "t:zz", "enter"});
+        QCOMPARE(d._judgestate, 1);
+        QCOMPARE(d.lbl_instruct->text(), kOneWord);
+        QVERIFY(d.close());
+        QCOMPARE(logLines(), QStringList());
+        return;
+    }
+    const QString shown = words.join(QStringLiteral(" - ")).toUpper();
+    QCOMPARE(d.lbl_instruct->text(), manyWords(count));
+    QCOMPARE(d.tb_words->text(), shown);
+    run(d, {"enter"});
+    QVERIFY(d.close());
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), count + 3);
+    QCOMPARE(lines.first(), QStringLiteral("Jugement de ") + shown);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(lines.at(i + 1), QStringLiteral("\t%1 est mauvais").arg(words.at(i).toUpper()));
+}
+
+// Five words at 1024 pixels no longer fit at 36 points: the size goes down just enough,
+// and the first word shows. Text that fits keeps the form's 36 points.
+void tst_AutoArbitre::wordsFitTheField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("smaller");
+
+    QTest::newRow("two words") << "maison zorglub" << false;
+    QTest::newRow("five words") << "maison zorglub abc argh zythums" << true;
+    QTest::newRow("eight words") << "maison zorglub abc argh zythums aa zz anticonstitutionnel"
+                                 << true;
+}
+
+void tst_AutoArbitre::wordsFitTheField()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, smaller);
+
+    dlg_autoarbitre d;
+    d.resize(1024, 768);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.tb_words->font().pointSize(), 36);
+    for (const QStringList &steps : {QStringList{"t:" + typed, "enter"}, QStringList{"enter"}}) {
+        run(d, steps);
+        const int points = d.tb_words->font().pointSize();
+        QCOMPARE(points < 36, smaller);
+        QCOMPARE(d.tb_words->font().family(), d.font().family());
+        QVERIFY(d.tb_words->font().bold() == d.font().bold());
+        // Drawn centred, with room on both sides: nothing scrolled out of sight.
+        const Gaps gaps = textGaps(d.tb_words);
+        QVERIFY2(gaps.left > 4 && gaps.right > 4,
+                 qPrintable(QStringLiteral("%1 / %2").arg(gaps.left).arg(gaps.right)));
+        QVERIFY2(qAbs(gaps.left - gaps.right) <= 6,
+                 qPrintable(QStringLiteral("%1 / %2").arg(gaps.left).arg(gaps.right)));
+        if (smaller) {
+            // One point more and the words would be wider than the field's inside (its
+            // frame and margins take about ten pixels): no smaller than needed.
+            QFont bigger = d.tb_words->font();
+            bigger.setPointSize(points + 1);
+            // QLineEdit counts a line's width and its font's overhanging bearings.
+            const QFontMetrics whole(bigger, d.tb_words);
+            const qreal wider =
+                QFontMetricsF(bigger, d.tb_words).horizontalAdvance(d.tb_words->text()) +
+                qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
+            QVERIFY2(
+                wider > d.tb_words->contentsRect().width() - 12,
+                qPrintable(
+                    QStringLiteral("%1 in %2").arg(wider).arg(d.tb_words->contentsRect().width())));
+        }
+    }
+    // Cleared: the form's size again.
+    run(d, {"enter"});
+    QCOMPARE(d.tb_words->font().pointSize(), 36);
 }
 
 QTEST_MAIN(tst_AutoArbitre)

@@ -5,6 +5,9 @@
 #include "ui/Brivane.h"
 #include "ui/autoarbitre.h"
 
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QMessageBox>
 
 #include <QMenu>
@@ -12,12 +15,69 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 const QString kSilver = QStringLiteral("background-color: silver;");
 const QString kWhite = QStringLiteral("background-color: white;");
 const QString kLime = QStringLiteral("background-color: lime;");
 const QString kRed = QStringLiteral("background-color: red;");
 const QString kGrey = QStringLiteral("background-color: rgb(240, 240, 240);");
+
+// Relative luminance of an sRGB colour, as contrast ratios are defined on it.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// Contrast between the most common colour of `img` (the background) and the colour
+// farthest from it (the text): 1 for nothing to see, 21 for black on white.
+double textContrast(const QImage &img)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const double lb = luminance(background);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+
+// Black pixels of `field` counted in from each side, along its middle rows.
+std::pair<int, int> textGaps(QWidget *field)
+{
+    const QImage img = field->grab().toImage();
+    const int w = img.width(), h = img.height();
+    int first = -1, last = -1;
+    for (int x = 3; x < w - 3; ++x) {
+        for (int y = h / 4; y < h * 3 / 4; ++y) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? std::pair{-1, -1} : std::pair{first, w - 1 - last};
+}
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -30,6 +90,10 @@ private slots:
     void states();
     void keyAfterVerdictIsLetThroughThenCleared();
     void resizeMovesNothing();
+    void menuHighlightStaysVisible_data();
+    void menuHighlightStaysVisible();
+    void longWordsFitTheField_data();
+    void longWordsFitTheField();
     void helpViewer();
     void helpViewerThatCannotStart();
     void autoArbitrageReplacesTheWindow();
@@ -93,6 +157,31 @@ void tst_MainWindow::states_data()
         << L{"t:abc", "enter", "esc"} << kGrey << kWhite << "" << false;
     QTest::newRow("enter after escape") << L{"esc", "enter"} << kGrey << kWhite << "" << false;
     QTest::newRow("typing after escape") << L{"esc", "t:z"} << kSilver << kWhite << "z" << false;
+    QTest::newRow("ctrl+z after a verdict was cleared")
+        << L{"t:abc", "enter", "t:d", "undo"} << kSilver << kWhite << "" << false;
+    QTest::newRow("ctrl+z twice after a verdict was cleared")
+        << L{"t:abc", "enter", "t:d", "undo", "undo", "enter"} << kSilver << kWhite << "" << false;
+    QTest::newRow("ctrl+z after escape on a verdict")
+        << L{"t:abc", "enter", "esc", "undo", "enter"} << kGrey << kWhite << "" << false;
+    QTest::newRow("ctrl+z after escape while typing")
+        << L{"t:abc", "esc", "undo"} << kGrey << kWhite << "" << false;
+    QTest::newRow("held enter gives no verdict")
+        << L{"t:abc", "repeat enter"} << kSilver << kWhite << "abc" << false;
+    QTest::newRow("held enter under X11 gives no verdict")
+        << L{"t:abc", "x11 repeat enter"} << kSilver << kWhite << "abc" << false;
+    QTest::newRow("a real press after a held one")
+        << L{"t:abc", "repeat enter", "enter"} << kLime << kWhite << "ABC > V" << true;
+    QTest::newRow("held escape leaves the verdict")
+        << L{"t:abc", "enter", "repeat esc"} << kLime << kWhite << "ABC > V" << true;
+    QTest::newRow("paste of letters")
+        << L{"p:maiSON", "enter"} << kLime << kWhite << "MAISON > V" << true;
+    QTest::newRow("paste with a digit refused at start") << L{"p:ab1"} << ""
+                                                         << ""
+                                                         << "" << false;
+    QTest::newRow("pastes refused while typing")
+        << L{"t:ab", "p:c d", "p:é", "p:x-y", "p:7"} << kSilver << kWhite << "ab" << false;
+    QTest::newRow("paste after a verdict only clears it")
+        << L{"t:abc", "enter", "p:xyz"} << kSilver << kWhite << "" << false;
 }
 
 void tst_MainWindow::states()
@@ -148,6 +237,87 @@ void tst_MainWindow::resizeMovesNothing()
     QTRY_COMPARE(w.size(), QSize(1000, 700));
     QCOMPARE(w.img_nolu->geometry(), banner);
     QCOMPARE(w.tb_input->geometry(), field);
+}
+
+// The window's colour reaches the "Mode" popup; its current entry must still stand
+// out, in every state of the window, as it does at start-up.
+void tst_MainWindow::menuHighlightStaysVisible_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    using L = QStringList;
+    QTest::newRow("start") << L{};
+    QTest::newRow("typing, silver") << L{"t:abc"};
+    QTest::newRow("found, lime") << L{"t:abc", "enter"};
+    QTest::newRow("not found, red") << L{"t:xyz", "enter"};
+    QTest::newRow("after escape, grey") << L{"esc"};
+}
+
+void tst_MainWindow::menuHighlightStaysVisible()
+{
+    QFETCH(QStringList, steps);
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(fixtures::play(w.tb_input, steps));
+    w.menu_Mode->popup(w.mapToGlobal(QPoint(0, w.Ui_w_main::menuBar->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(w.menu_Mode));
+    for (QAction *a : {w.actionAuto_Arbitre, w.actionAide, w.action_apropos}) {
+        w.menu_Mode->setActiveAction(a);
+        const QImage entry = w.menu_Mode->grab(w.menu_Mode->actionGeometry(a)).toImage();
+        const double contrast = textContrast(entry);
+        // 3:1 is the least for text this size to be read (WCAG, large text).
+        QVERIFY2(contrast >= 3.0,
+                 qPrintable(QStringLiteral("%1: %2:1").arg(a->text()).arg(contrast, 0, 'f', 2)));
+    }
+    w.menu_Mode->hide();
+    // The window keeps its colours.
+    QVERIFY(w.menu_Mode->styleSheet().contains(QStringLiteral("QMenu::item:selected")));
+    QCOMPARE(w.tb_input->text().isEmpty(), steps.isEmpty() || steps.contains(u"esc"));
+}
+
+// A long word and its verdict: the whole text shows, at 36 points when it fits, else at
+// a size just small enough.
+void tst_MainWindow::longWordsFitTheField_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("smaller");
+    using L = QStringList;
+    QTest::newRow("short word") << L{"t:maison", "enter"} << false;
+    QTest::newRow("long word typed") << L{"t:anticonstitutionnellement"} << true;
+    QTest::newRow("long word judged") << L{"t:anticonstitutionnellement", "enter"} << true;
+}
+
+void tst_MainWindow::longWordsFitTheField()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, smaller);
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QFont form = w.tb_input->font();
+    QCOMPARE(form.pointSize(), 36);
+    QVERIFY(fixtures::play(w.tb_input, steps));
+    const QFont now = w.tb_input->font();
+    QCOMPARE(now.pointSize() < 36, smaller);
+    QCOMPARE(now.family(), form.family());
+    QCOMPARE(now.bold(), form.bold());
+    const auto [left, right] = textGaps(w.tb_input);
+    const QString gaps = QStringLiteral("%1 / %2").arg(left).arg(right);
+    QVERIFY2(left > 4 && right > 4, qPrintable(gaps));
+    QVERIFY2(qAbs(left - right) <= 6, qPrintable(gaps));
+    if (smaller) {
+        QFont bigger = now;
+        bigger.setPointSize(now.pointSize() + 1);
+        // QLineEdit counts a line's width and its font's overhanging bearings.
+        const QFontMetrics whole(bigger, w.tb_input);
+        const qreal wider =
+            QFontMetricsF(bigger, w.tb_input).horizontalAdvance(w.tb_input->text()) +
+            qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
+        QVERIFY2(wider > w.tb_input->contentsRect().width() - 12,
+                 qPrintable(QString::number(wider)));
+    }
+    QVERIFY(fixtures::play(w.tb_input, {"esc"}));
+    QCOMPARE(w.tb_input->font().pointSize(), 36);
 }
 
 void tst_MainWindow::helpViewer()

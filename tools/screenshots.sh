@@ -3,7 +3,7 @@
 # 1024 × 768 and at 1920 × 1080, drives it with xdotool and saves PNG files under
 # docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
-# Needs Xvfb, xdotool and ImageMagick (scripts/install-deps.sh installs them).
+# Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -11,7 +11,7 @@ OUT=$(realpath -m "${2:-docs/screenshots}")
 BRIVANE="$BUILD/src/brivane"
 KYVTOOL="$BUILD/tools/kyvtool"
 CONVERT=/usr/bin/convert # not whatever `convert` comes first on PATH
-for tool in Xvfb xdotool import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
+for tool in Xvfb xdotool xclip import "$CONVERT" "$BRIVANE" "$KYVTOOL"; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool missing" >&2; exit 1; }
 done
 
@@ -52,8 +52,9 @@ wait_menu() {
     fail "Alt+M opened no menu"
 }
 
+# shot WINDOW NAME [GEOMETRY]: GEOMETRY (WxH+X+Y) crops, for a menu over its window.
 shot() {
-    import -window "$1" "$WORK/raw.png"
+    import -window "$1" ${3:+-crop "$3"} "$WORK/raw.png"
     # No date, no comment: rerunning changes a file only when the picture changed; a
     # palette of 256 colours keeps the antialiased text and halves the size.
     "$CONVERT" "$WORK/raw.png" -strip -dither None -colors 256 -define png:compression-level=9 \
@@ -87,6 +88,21 @@ for screen in 1024x768 1920x1080; do
     xdotool key Return
     wait_colour "$WIN" '#FF0000' invalid
     shot "$WIN" principale-invalide
+    # The menu over the red window: its current entry keeps the platform's highlight.
+    xdotool key alt+m
+    wait_menu
+    shot root principale-menu 720x380+0+0
+    # Escape closes the menu, then leaves the menu bar, then clears the window.
+    xdotool key Escape
+    sleep 0.2
+    xdotool key Escape
+    sleep 0.2
+    xdotool key Escape
+    # A word too wide for the field at 36 points: shown whole, smaller.
+    xdotool type --delay 20 anticonstitutionnellement
+    xdotool key Return
+    wait_colour "$WIN" '#FF0000' 'long word'
+    shot "$WIN" principale-long
     xdotool key Escape
 
     # Mode → à propos: Auto-Arbitrage, then (past the separator) Aide, then à propos.
@@ -126,6 +142,23 @@ for screen in 1024x768 1920x1080; do
     xdotool key Return
     wait_colour root '#FF0000' 'invalid verdict'
     shot root arbitrage-invalide
+    # Five words: the first one shows, the size goes down just enough.
+    xdotool key Escape
+    xdotool type --delay 20 'maison zorglub kyrielle zythums anticonstitutionnellement'
+    xdotool key Return
+    wait_colour root '#FFFF00' 'long announcement'
+    shot root arbitrage-long
+    # Ten thousand words pasted: more than the field holds, so the move is refused.
+    xdotool key Escape
+    /usr/bin/python3 -c 'import itertools, string
+print(" ".join("".join(w) for w in itertools.islice(itertools.product(string.ascii_lowercase, repeat=5), 10000)), end="")' |
+        xclip -selection clipboard -loops 1 &
+    sleep 0.5
+    xdotool key ctrl+v
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    shot root arbitrage-trop-long
 
     stop_x
 done

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "autoarbitre.h"
+#include "fieldtext.h"
 #include "helpviewer.h"
 #include "init.h"
 
@@ -17,6 +18,17 @@ mainWindow::mainWindow(QWidget *parent) : QMainWindow(parent)
     tb_input->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z]+")), tb_input));
     binit = false;
+    // The window's colour sheet has no selector, so it reaches the "Mode" popup too, and
+    // the style then draws the current entry in the highlight's text colour on the
+    // window's colour: white on grey or silver, unreadable. The popup's own sheet keeps
+    // the platform's highlight for that entry whatever the window's colour.
+    menu_Mode->setStyleSheet(
+        QStringLiteral("QMenu::item:selected { background-color: palette(highlight); color: "
+                       "palette(highlighted-text); }"));
+    _inputFont = tb_input->font();
+    connect(tb_input, &QLineEdit::textChanged, this,
+            [this] { fitFieldText(tb_input, _inputFont); });
+    tb_input->installEventFilter(this);
 }
 
 mainWindow::~mainWindow() = default;
@@ -28,7 +40,7 @@ void mainWindow::on_tb_input_textEdited(const QString &)
     // A verdict is not acceptable input, so the line edit lets the next key through
     // unvalidated: that key only clears the verdict.
     if (binit) {
-        tb_input->clear();
+        _clearInput();
         binit = false;
     }
 }
@@ -51,12 +63,27 @@ void mainWindow::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         setStyleSheet(QStringLiteral("background-color: rgb(240, 240, 240);"));
         tb_input->setStyleSheet(QStringLiteral("background-color: white;"));
-        tb_input->clear();
+        _clearInput();
         binit = false;
         return;
     }
     // QMainWindow's own handling is skipped on purpose.
     QWidget::keyPressEvent(event);
+}
+
+// setText, not clear(): clear() is an edit that Ctrl+Z undoes, which would bring a
+// verdict back into the field as if typed.
+void mainWindow::_clearInput()
+{
+    tb_input->setText(QString());
+}
+
+bool mainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter held down: one check per press.
+    if (watched == tb_input && _heldKeys.isRepeat(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mainWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldtext.h"
 #include "ui_Brivane.h"
 
 #include <QMainWindow>
@@ -32,6 +33,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_tb_input_textEdited(const QString &);
@@ -39,4 +41,11 @@ private slots:
     void on_actionAuto_Arbitre_triggered();
     void on_action_apropos_triggered();
     void on_actionAide_triggered();
+
+private:
+    void _clearInput();
+
+    // The field's font as the form sets it; long texts get a smaller size of it.
+    QFont _inputFont;
+    HeldKeyGuard _heldKeys;
 };

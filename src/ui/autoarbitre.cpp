@@ -1,7 +1,9 @@
 #include "autoarbitre.h"
 
+#include "fieldtext.h"
 #include "init.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QSet>
+
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -49,9 +53,9 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     // The contested words take their family from the dialog. The second time the field's
     // style sheet changes (the verdict colours), Qt 6.4 forgets an inherited family and
     // falls back to the application's, much wider; a family of its own stays.
-    QFont wordsFont = tb_words->font();
-    wordsFont.setFamilies(font().families());
-    tb_words->setFont(wordsFont);
+    _wordsFont = tb_words->font();
+    _wordsFont.setFamilies(font().families());
+    tb_words->setFont(_wordsFont);
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
     _logcreate();
@@ -60,16 +64,42 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     _wordsValidator =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z ]+")), tb_words);
     _setWordsFilter();
-    _describeTexts();
+    // Long moves get a smaller size as they are typed, and again when the field's
+    // width changes (the dialog is shown full screen after it is made).
+    connect(tb_words, &QLineEdit::textChanged, this, &dlg_autoarbitre::_fitWords);
+    tb_words->installEventFilter(this);
 }
 
-// A label with an accessible name hands a screen reader that name and not its text, so
-// the instruction and the banners' "V V V" / "X X X" go in the description.
-void dlg_autoarbitre::_describeTexts()
+bool dlg_autoarbitre::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == tb_words) {
+        // Enter held down would announce, judge and clear in one press, so that the
+        // challenged player never checks the words and nobody reads the verdict.
+        if (_heldKeys.isRepeat(event))
+            return true;
+        if (event->type() == QEvent::Resize)
+            _fitWords();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The whole move at the form's size when it fits, else just small enough to fit: the
+// challenged player must see every word, the first one above all.
+void dlg_autoarbitre::_fitWords()
+{
+    fitFieldText(tb_words, _wordsFont);
+}
+
+// The labels carry no accessible name of their own, so a screen reader's name for each
+// is its text, and QLabel raises a name change with each new text. The focus stays in
+// the word field, so a new instruction or a verdict is also raised as an alert, for the
+// reader to speak it as it appears.
+void dlg_autoarbitre::_showInstruction(const QString &text)
+{
+    lbl_instruct->setText(text);
 #if QT_CONFIG(accessibility)
-    for (QLabel *l : {lbl_instruct, lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
-        l->setAccessibleDescription(l->text());
+    QAccessibleEvent alert(lbl_instruct, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 #endif
 }
 
@@ -113,60 +143,72 @@ void dlg_autoarbitre::_announce()
             words.append(w);
         }
     }
+    const QString shown = words.join(kSeparator);
+    // The field holds maxLength() characters at most. A paste that filled it was cut,
+    // perhaps inside a word, and words longer than that once joined would be cut when
+    // shown: the words judged would not be the words given, so no such move goes on.
+    if (tb_words->text().size() >= tb_words->maxLength() || shown.size() > tb_words->maxLength()) {
+        _showInstruction(_tr(QStringLiteral("Trop de mots pour un seul coup : ils ne tiennent pas "
+                                            "tous dans le champ.\nAppuyez sur Échap puis "
+                                            "indiquez moins de mots.")));
+        return;
+    }
     if (words.size() == 1) {
-        lbl_instruct->setText(
+        _showInstruction(
             _tr(QStringLiteral("Le joueur contesté verifie l'orthographe du mot proposé puis juge "
                                "le coup en appuyant sur Entrée.")));
     } else {
-        lbl_instruct->setText(_tr(QStringLiteral("Le joueur contesté verifie l'orthographe des %1 "
-                                                 "mots proposés puis juge le coup en appuyant "
-                                                 "sur Entrée.")
-                                      .arg(words.size())));
+        _showInstruction(_tr(QStringLiteral("Le joueur contesté verifie l'orthographe des %1 "
+                                            "mots proposés puis juge le coup en appuyant "
+                                            "sur Entrée.")
+                                 .arg(words.size())));
     }
-    tb_words->setText(words.join(kSeparator));
+    tb_words->setText(shown);
+    // The line edit scrolls to its cursor, which setText puts at the end.
+    tb_words->setCursorPosition(0);
     tb_words->setStyleSheet(QStringLiteral("background-color: yellow;"));
     _judgestate = 1;
     _setWordsFilter(false);
-    _describeTexts();
+    _fitWords();
     _timer->start(1000 * TIMER);
 }
 
 void dlg_autoarbitre::_judge()
 {
     const QString shown = tb_words->text();
-    bool recorded = _logwrite(QStringLiteral("Jugement de %1\n").arg(shown));
+    _logwrite(QStringLiteral("Jugement de %1\n").arg(shown));
     int penalty = 0;
     bool valid = true;
     for (const QString &w : shown.split(kSeparator)) {
         if (KYV->find(w)) {
-            recorded &= _logwrite(QStringLiteral("\t%1 est bon\n").arg(w));
+            _logwrite(QStringLiteral("\t%1 est bon\n").arg(w));
             penalty += kPenaltyPerWord;
         } else {
             valid = false;
-            recorded &= _logwrite(QStringLiteral("\t%1 est mauvais\n").arg(w));
+            _logwrite(QStringLiteral("\t%1 est mauvais\n").arg(w));
         }
     }
 
     QString text;
     if (!valid) {
-        recorded &= _logwrite(QStringLiteral("\t Le coup n'est pas valide\n\n"));
+        _logwrite(QStringLiteral("\t Le coup n'est pas valide\n\n"));
         text = QStringLiteral("Le coup n'est pas valide.\nLe joueur contesté reprend les lettres "
                               "qu'il vient de poser sur la grille.");
         if (penalty > 0)
             text += QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de %1 points.")
                         .arg(penalty);
     } else {
-        recorded &= _logwrite(QStringLiteral("\t Le coup est valide\n\n"));
+        _logwrite(QStringLiteral("\t Le coup est valide\n\n"));
         text = QStringLiteral("Le coup est valide.\nLe joueur qui a contesté reçoit une pénalité "
                               "de %1 points.")
                    .arg(penalty);
     }
-    recorded &= syncToDisk(_log);
+    const bool recorded = _logcommit();
     QString instruction = _tr(text);
     if (!recorded)
         instruction += _tr(QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré "
                                           "dans le journal."));
-    lbl_instruct->setText(instruction);
+    _showInstruction(instruction);
 
     tb_words->setStyleSheet(valid ? QStringLiteral("background-color: lime;")
                                   : QStringLiteral("background-color: red;"));
@@ -174,14 +216,16 @@ void dlg_autoarbitre::_judge()
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
     _judgestate = 2;
-    _describeTexts();
+    _fitWords();
     _timer->start(1000 * TIMER);
 }
 
 void dlg_autoarbitre::_resetUi()
 {
     _judgestate = 0;
-    tb_words->clear();
+    // setText, not clear(): clear() is an edit that Ctrl+Z undoes, which would bring
+    // the judged words back into the editable field.
+    tb_words->setText(QString());
     tb_words->setStyleSheet(QStringLiteral("background-color: white;"));
     _setWordsFilter();
     _timer->stop();
@@ -189,7 +233,7 @@ void dlg_autoarbitre::_resetUi()
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
     retranslateUi(this);
-    _describeTexts();
+    _fitWords();
 }
 
 void dlg_autoarbitre::keyPressEvent(QKeyEvent *event)
@@ -220,17 +264,36 @@ void dlg_autoarbitre::_logcreate()
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString name = QStringLiteral("%1-%2.txt").arg(LOGNAME, stamp);
     _log.setFileName(QString(LOGDIR) + QDir::separator() + name);
-    if (!_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
+    // file's, to reach the disk later behind the players' backs (see _logcommit).
+    if (!_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text |
+                   QIODevice::Unbuffered)) {
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
                            .arg(QDir::toNativeSeparators(QFileInfo(_log).absoluteFilePath()),
                                 _log.errorString()));
     }
 }
 
-bool dlg_autoarbitre::_logwrite(const QString &msg)
+void dlg_autoarbitre::_logwrite(const QString &msg)
 {
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-    const QByteArray entry = QStringLiteral("%1 -> %2").arg(stamp, msg).toLatin1();
-    return _log.write(entry) == entry.size();
+    _logpending += QStringLiteral("%1 -> %2").arg(stamp, msg).toLatin1();
+}
+
+// A judgement is either wholly on disk, and nothing is said, or it is not there at all,
+// and the players are told. Its entries go to the file in one write and are synced;
+// when any of that fails (a full disk takes part of a write, then refuses the rest),
+// the file is cut back to where the judgement began, so that no half judgement stays
+// in it and nothing of this one turns up later behind the next.
+bool dlg_autoarbitre::_logcommit()
+{
+    const QByteArray entries = std::exchange(_logpending, QByteArray());
+    const qint64 start = _log.size();
+    if (_log.write(entries) == entries.size() && syncToDisk(_log))
+        return true;
+    if (_log.resize(start))
+        _log.seek(start);
+    _log.unsetError();
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldtext.h"
 #include "ui_autoarbitre.h"
 
 #include <QDialog>
@@ -34,6 +35,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_tb_words_returnPressed();
@@ -41,17 +43,25 @@ private slots:
 
 private:
     void _setWordsFilter(bool etat = true);
-    void _describeTexts();
+    void _showInstruction(const QString &text);
+    void _fitWords();
     void _announce();
     void _judge();
     void _logcreate();
-    bool _logwrite(const QString &msg);
+    void _logwrite(const QString &msg);
+    bool _logcommit();
     QString _tr(const QString &text) const;
 
     int _judgestate = 0;
     QRegularExpression _splitpat;
     QTimer *_timer = nullptr;
     QFile _log;
+    // The entries of the judgement being written; they reach the file together or not
+    // at all.
+    QByteArray _logpending;
+    // The contested words' font as the form sets it; long moves get a smaller size of it.
+    QFont _wordsFont;
+    HeldKeyGuard _heldKeys;
     QRegularExpressionValidator *_wordsValidator = nullptr;
 
     friend class tst_AutoArbitre;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Challenge judging in the real program: chosen from the menu with the keyboard, full
-# screen, an invalid move judged and logged; the log survives kill -9; closing the
-# dialog ends the run with status 0. Usage: judging.sh BRIVANE KYVTOOL
+# screen, an invalid move announced and judged with Enter held down each time, logged;
+# the log survives kill -9; closing the dialog ends the run with status 0.
+# Usage: judging.sh BRIVANE KYVTOOL
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
 KYVTOOL=$2
@@ -45,12 +46,21 @@ if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
 fi
 
 xdotool type --delay 30 'maison zorglub'
-xdotool key Return
+# Enter held down (the X server repeats it): one step per press, so the announcement
+# waits for the challenged player, and the verdict stays until someone presses again.
+hold_return() {
+    xdotool keydown Return
+    sleep 1.5
+    xdotool keyup Return
+    sleep 0.3
+}
+hold_return
 for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] && break; sleep 0.1; done
-[ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] || fail "no yellow field after the announcement"
-xdotool key Return
+[ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] || fail "no yellow field after a held Enter"
+[ ! -s "$(ls "$WORK"/run/verif/brivane-log--*.txt)" ] || fail "a held Enter judged the move"
+hold_return
 for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] && break; sleep 0.1; done
-[ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] || fail "no red field after the verdict"
+[ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] || fail "no red field, or not kept, after a held Enter"
 
 LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
 expected=$'Jugement de MAISON - ZORGLUB\n\tMAISON est bon\n\tZORGLUB est mauvais\n\t Le coup n\'est pas valide\n'
