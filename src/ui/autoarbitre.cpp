@@ -1,6 +1,7 @@
 #include "autoarbitre.h"
 
 #include "brivane_rc.h"
+#include "fileerror.h"
 #include "init.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QSet>
+
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -223,10 +226,13 @@ void dlg_autoarbitre::_logcreate()
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString name = QStringLiteral("%1-%2.txt").arg(LOGNAME, stamp);
     _log.setFileName(QString(LOGDIR) + QDir::separator() + name);
+    errno = 0;
     if (!_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        // Qt's errorString() is the system's English text; the user reads French.
+        const int openErrno = errno;
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
                            .arg(QDir::toNativeSeparators(QFileInfo(_log).absoluteFilePath()),
-                                _log.errorString()));
+                                fileerror::fromFile(_log, openErrno)));
     }
 }
 
