@@ -99,6 +99,18 @@ void tst_Dico::load_data()
     QTest::newRow("twenty thousand words")
         << wordListFile(many) << 20000 << QStringList{"0W", "FFW", "faw"}
         << QStringList{"W", "FF", "0"};
+    // Runs of commas are skipped eight at a time: every length, and a word right after.
+    QByteArray runs;
+    QStringList runWords;
+    for (int i = 1; i <= 40; ++i) {
+        runWords << QStringLiteral("R%1").arg(i);
+        runs += runWords.last().toLatin1() + QByteArray(i, ',');
+    }
+    QTest::newRow("runs of 1 to 40 commas between words")
+        << wordListFile(runs) << 41 << (runWords << QString()) << QStringList{",", "R", "R41"};
+    QTest::newRow("words after a long run")
+        << wordListFile(QByteArray(1000, ',') + "AA" + QByteArray(17, ',') + "AB") << 3
+        << QStringList{"AA", "AB", ""} << QStringList{",", ",AA"};
     // More pieces than the room kept behind the text for the table: the text moves.
     QTest::newRow("commas only") << wordListFile(QByteArray(200000, ',')) << 1 << QStringList{""}
                                  << QStringList{"A", ","};

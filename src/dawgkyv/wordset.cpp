@@ -224,11 +224,18 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         }
         const WordSpan w = wordAt(t, start, size, padded, m_seed);
         if (w.end == start && emptyQueued) {
-            // Runs of commas: the empty word is in already, or on its way.
-            if (w.end < size)
-                start = w.end + 1;
-            else
+            // The empty word is in already, or on its way: skip the whole run of commas
+            // eight at a time, for files made of little else.
+            if (w.end == size) {
                 more = false;
+                continue;
+            }
+            constexpr std::uint64_t kAllCommas = 0x0101010101010101ull * ',';
+            start = w.end + 1;
+            while (start + 8 <= size && dawgkyv::loadLittle64(t + start, 8) == kAllCommas)
+                start += 8;
+            while (start < size && t[start] == ',')
+                ++start;
             continue;
         }
         emptyQueued = emptyQueued || w.end == start;
