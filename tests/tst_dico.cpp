@@ -37,6 +37,7 @@ private slots:
     void wordSetBuild();
     void probesWithCommasAreNeverEntries_data();
     void probesWithCommasAreNeverEntries();
+    void commaProbesOnTwoWordLists();
     void brokenLink();
     void namedPipeWithoutWriter();
     void pipeReadToItsEnd();
@@ -431,6 +432,24 @@ void tst_Dico::probesWithCommasAreNeverEntries()
         QVERIFY(dico.find(QString::fromLatin1(w)));
     for (const QString &probe : probes)
         QVERIFY2(!dico.find(probe), qPrintable(probe));
+}
+
+// In a table of three slots every probe meets the first word's slot, and only its eight
+// bits of tag then stood between "W7Y,V1JP" and a match: about one list in 1000 here.
+void tst_Dico::commaProbesOnTwoWordLists()
+{
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray first = QByteArray::number(i * 7919 + 11, 36).toUpper();
+        const QByteArray second = QByteArray::number(i * 104729 + 3, 36).toUpper();
+        const QByteArray both = first + ',' + second;
+        const WordSet set = wordSetOf(both);
+        QCOMPARE(set.size(), std::size_t(2));
+        QVERIFY(set.contains(std::string_view(first.constData(), std::size_t(first.size()))));
+        if (set.contains(std::string_view(both.constData(), std::size_t(both.size()))))
+            ++wrong;
+    }
+    QCOMPARE(wrong, 0);
 }
 
 void tst_Dico::brokenLink()
