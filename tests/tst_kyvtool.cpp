@@ -119,8 +119,8 @@ void tst_KyvTool::makeSaysWhatItLeftOut_data()
         << QByteArray("\xc3\xa9t\xc3\xa9\ngar\xe7on\n") << 0 << QStringList{"ETE", "GARCON"}
         << QStringList{"1 ligne(s) n'étaient pas en UTF-8"};
     QTest::newRow("null characters, blanks, non-letters, repeats")
-        << QByteArrayLiteral("mai\0son\n\n   \naujourd'hui\nx1\nchat\nCHAT\nch\xc3\xa2t\nchien") << 0
-        << QStringList{"CHAT", "CHIEN"}
+        << QByteArrayLiteral("mai\0son\n\n   \naujourd'hui\nx1\nchat\nCHAT\nch\xc3\xa2t\nchien")
+        << 0 << QStringList{"CHAT", "CHIEN"}
         << QStringList{"5 ligne(s) sur 9 laissée(s) de côté : 2 avec autre chose que des lettres",
                        "2 vide(s)", "1 avec un caractère nul", "2 doublon(s)"};
     QTest::newRow("a line far too long is left out, the rest kept")
