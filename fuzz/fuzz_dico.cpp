@@ -142,7 +142,8 @@ void writeList(const std::string &nativePath, const void *data, std::size_t size
 
 // size() counts the distinct words of `text`; find() answers, for each word (the first
 // and last always among them), the same word lower-cased, one letter longer and one
-// shorter, and words never listed, whether the upper-cased probe is a word.
+// shorter, words never listed, and runs of entries joined by commas, whether the
+// upper-cased probe is a word.
 void checkWords(const Dico &dico, const std::string &text)
 {
     std::unordered_set<std::string_view> words;
@@ -175,6 +176,28 @@ void checkWords(const Dico &dico, const std::string &text)
         probes.push_back(std::string(w) + "S");
         if (!w.empty())
             probes.emplace_back(w.substr(0, w.size() - 1));
+        // Runs of entries with their commas are never an entry, although their bytes
+        // stand in the text exactly so.
+        if (i + 1 < order.size()) {
+            probes.push_back(std::string(w) + ',' + std::string(order[i + 1]));
+            probes.push_back(std::string(w) + ',');
+            probes.push_back(',' + std::string(w));
+        }
+    }
+    // Every run of two and three neighbouring pieces of the text as it stands.
+    std::vector<std::string_view> pieces;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = text.find(',', from);
+        pieces.push_back(std::string_view(text).substr(from, comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    for (std::size_t i = 0; i + 1 < pieces.size() && i < 256; ++i) {
+        probes.push_back(std::string(pieces[i]) + ',' + std::string(pieces[i + 1]));
+        if (i + 2 < pieces.size())
+            probes.push_back(std::string(pieces[i]) + ',' + std::string(pieces[i + 1]) + ',' +
+                             std::string(pieces[i + 2]));
     }
     for (const std::string &p : probes) {
         if (!ascii(p))

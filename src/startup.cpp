@@ -30,10 +30,32 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     std::fflush(stderr);
     if (!displayReachable())
         return 1;
+    // A display that is named but does not answer makes Qt abort the process: offer it
+    // the offscreen platform to fall back on, so the run still ends with status 1. Qt's
+    // own complaints on the way are English; the French cause is already out.
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    const bool fallback = !chosen.contains("offscreen");
+    if (fallback) {
+        QByteArray wanted = chosen;
+        if (wanted.isEmpty())
+            wanted = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "wayland;xcb" : "xcb";
+        qputenv("QT_QPA_PLATFORM", wanted + ";offscreen");
+    }
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        if (fallback) {
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("(Affichage injoignable : ce message ne peut pas être "
+                                        "montré dans une fenêtre.)")
+                             .toLocal8Bit()
+                             .constData());
+        }
         return 1;
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
     // Started from the desktop menu, the user never chose that folder: name it.

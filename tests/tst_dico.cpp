@@ -1,10 +1,20 @@
 #include "dawgkyv.h"
+#include "dawgkyv/checked.h"
 #include "fixtures.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace fixtures;
 
@@ -23,6 +33,17 @@ private slots:
     void errorsNameFileAndCause_data();
     void errorsNameFileAndCause();
     void diagnosticEntry();
+    void wordSetBuild_data();
+    void wordSetBuild();
+    void probesWithCommasAreNeverEntries_data();
+    void probesWithCommasAreNeverEntries();
+    void commaProbesOnTwoWordLists();
+    void brokenLink();
+    void namedPipeWithoutWriter();
+    void pipeReadToItsEnd();
+    void checkedArithmetic_data();
+    void checkedArithmetic();
+    void bytesReadInOneOrder();
 
 private:
     QString path(const QString &name = QStringLiteral("kyv8.gli")) const
@@ -79,6 +100,18 @@ void tst_Dico::load_data()
     QTest::newRow("twenty thousand words")
         << wordListFile(many) << 20000 << QStringList{"0W", "FFW", "faw"}
         << QStringList{"W", "FF", "0"};
+    // Runs of commas are skipped eight at a time: every length, and a word right after.
+    QByteArray runs;
+    QStringList runWords;
+    for (int i = 1; i <= 40; ++i) {
+        runWords << QStringLiteral("R%1").arg(i);
+        runs += runWords.last().toLatin1() + QByteArray(i, ',');
+    }
+    QTest::newRow("runs of 1 to 40 commas between words")
+        << wordListFile(runs) << 41 << (runWords << QString()) << QStringList{",", "R", "R41"};
+    QTest::newRow("words after a long run")
+        << wordListFile(QByteArray(1000, ',') + "AA" + QByteArray(17, ',') + "AB") << 3
+        << QStringList{"AA", "AB", ""} << QStringList{",", ",AA"};
     // More pieces than the room kept behind the text for the table: the text moves.
     QTest::newRow("commas only") << wordListFile(QByteArray(200000, ',')) << 1 << QStringList{""}
                                  << QStringList{"A", ","};
@@ -260,6 +293,277 @@ void tst_Dico::diagnosticEntry()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(u"fichier introuvable"));
+}
+
+namespace {
+
+WordSet wordSetOf(const QByteArray &text)
+{
+    dawgkyv::TextBlock block(std::size_t(text.size()));
+    std::memcpy(block.data(), text.constData(), std::size_t(text.size()));
+    return WordSet(std::move(block), std::size_t(text.size()));
+}
+
+// 2^k entries of 16k bytes with the same value under the loader's fast hash whatever
+// its key: (h ^ c) * m and (h ^ c ^ 2^63) * m differ in bit 63 only, then h ^= h >> 31
+// spreads that to bit 32, which the next eight bytes cancel.
+QList<QByteArray> fastHashCollisions(int k)
+{
+    QByteArray base(16 * k, 'A');
+    for (int i = 0; i < base.size(); ++i)
+        base[i] = char('A' + (i * 7 + 3) % 26);
+    QList<QByteArray> words;
+    for (int mask = 0; mask < (1 << k); ++mask) {
+        QByteArray w = base;
+        for (int b = 0; b < k; ++b) {
+            if (mask >> b & 1) {
+                w[16 * b + 7] = char(w[16 * b + 7] ^ 0x80);
+                w[16 * b + 15] = char(w[16 * b + 15] ^ 0x80);
+                w[16 * b + 12] = char(w[16 * b + 12] ^ 0x01);
+            }
+        }
+        words << w;
+    }
+    return words;
+}
+
+} // namespace
+
+// The table's hash and size, on lists a careless or hostile hand can make.
+void tst_Dico::wordSetBuild_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<int>("maxCapacity");
+    QTest::addColumn<QList<QByteArray>>("found");
+    QTest::addColumn<QList<QByteArray>>("missing");
+
+    const QList<QByteArray> colliding = fastHashCollisions(9);
+    QList<QByteArray> near; // same length, one byte changed: not in the list
+    for (int i = 0; i < 64; ++i) {
+        QByteArray w = colliding[i * 7];
+        w[i % w.size()] = '#';
+        near << w;
+    }
+    QTest::newRow("512 words colliding under any key of the fast hash")
+        << colliding.join(',') << 512 << true << 1024 << colliding << near;
+
+    QList<QByteArray> plain;
+    for (int i = 0; i < 512; ++i)
+        plain << QByteArray::number(i * 2654435761u, 36).toUpper().leftJustified(144, 'Q');
+    QTest::newRow("512 ordinary words of the same length")
+        << plain.join(',') << 512 << false << 1024 << plain << QList<QByteArray>{"Q", ""};
+
+    QByteArray repeated = "A";
+    for (int i = 0; i < 200000; ++i)
+        repeated += ",A";
+    // The table used to take one slot per piece: 250,000 slots, 1 MB for one entry.
+    QTest::newRow("one word repeated 200,001 times")
+        << repeated << 1 << false << int(repeated.size() / 8 + 64) << QList<QByteArray>{"A"}
+        << QList<QByteArray>{"", "A,A", "AA"};
+    QTest::newRow("400,000 commas") << QByteArray(400000, ',') << 1 << false << 400000 / 8 + 64
+                                    << QList<QByteArray>{""} << QList<QByteArray>{",", "A"};
+
+    QList<QByteArray> shortWords; // more distinct words than the first table holds
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b)
+            for (char c = 'A'; c <= 'Z'; ++c)
+                shortWords << (QByteArray(1, a) + b + c);
+    QTest::newRow("17,576 words of three letters")
+        << shortWords.join(',') << 17576 << false << 17576 * 4 << shortWords
+        << QList<QByteArray>{"AAAA", "AA", "", "ZZZ,AAA"};
+}
+
+void tst_Dico::wordSetBuild()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, size);
+    QFETCH(bool, keyed);
+    QFETCH(int, maxCapacity);
+    QFETCH(QList<QByteArray>, found);
+    QFETCH(QList<QByteArray>, missing);
+
+    const WordSet set = wordSetOf(text);
+    QCOMPARE(set.size(), std::size_t(size));
+    QCOMPARE(set.usesKeyedHash(), keyed);
+    QVERIFY2(set.capacity() <= std::size_t(maxCapacity),
+             qPrintable(QString::number(set.capacity())));
+    QVERIFY(set.capacity() > set.size());
+    for (const QByteArray &w : found)
+        QVERIFY2(set.contains(std::string_view(w.constData(), std::size_t(w.size()))),
+                 w.constData());
+    for (const QByteArray &w : missing)
+        QVERIFY2(!set.contains(std::string_view(w.constData(), std::size_t(w.size()))),
+                 w.constData());
+}
+
+// A probe made of entries and commas matched the first entry's text up to the end of
+// the last one: about one such probe in 256 was found.
+void tst_Dico::probesWithCommasAreNeverEntries_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("probes");
+
+    QTest::newRow("the reported pair")
+        << QByteArray("W7Y,V1JP") << QStringList{"W7Y,V1JP", "W7Y,", ",V1JP", ","};
+    QTest::newRow("empty entries around")
+        << QByteArray(",AA,,AB,") << QStringList{",", ",,", ",AA", "AA,", "AA,,AB", ",AA,,AB,"};
+    QByteArray text;
+    QStringList pairs;
+    QByteArray previous;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray w = QByteArray::number(i * 40503u + 17, 36).toUpper();
+        text += (i ? "," : "") + w;
+        if (i)
+            pairs << QString::fromLatin1(previous + ',' + w);
+        previous = w;
+    }
+    QTest::newRow("every pair of neighbours among 4000 words") << text << pairs;
+}
+
+void tst_Dico::probesWithCommasAreNeverEntries()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, probes);
+    QVERIFY(writeFile(path(), wordListFile(text)));
+    const Dico dico(path());
+    for (const QByteArray &w : text.split(','))
+        QVERIFY(dico.find(QString::fromLatin1(w)));
+    for (const QString &probe : probes)
+        QVERIFY2(!dico.find(probe), qPrintable(probe));
+}
+
+// In a table of three slots every probe meets the first word's slot, and only its eight
+// bits of tag then stood between "W7Y,V1JP" and a match: about one list in 1000 here.
+void tst_Dico::commaProbesOnTwoWordLists()
+{
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray first = QByteArray::number(i * 7919 + 11, 36).toUpper();
+        const QByteArray second = QByteArray::number(i * 104729 + 3, 36).toUpper();
+        const QByteArray both = first + ',' + second;
+        const WordSet set = wordSetOf(both);
+        QCOMPARE(set.size(), std::size_t(2));
+        QVERIFY(set.contains(std::string_view(first.constData(), std::size_t(first.size()))));
+        if (set.contains(std::string_view(both.constData(), std::size_t(both.size()))))
+            ++wrong;
+    }
+    QCOMPARE(wrong, 0);
+}
+
+void tst_Dico::brokenLink()
+{
+    const QString target = m_dir->filePath(QStringLiteral("gone.gli"));
+    QVERIFY(QFile::link(target, path()));
+    try {
+        Dico dico(path());
+        QFAIL("a broken link loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().startsWith(QStringLiteral("fichier introuvable")),
+                 qPrintable(e.cause()));
+        QVERIFY2(e.cause().contains(target), qPrintable(e.cause()));
+    }
+}
+
+void tst_Dico::namedPipeWithoutWriter()
+{
+#ifdef Q_OS_UNIX
+    QVERIFY(::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0);
+    // Waiting for a writer would hang here until the test's time runs out.
+    try {
+        Dico dico(path());
+        QFAIL("an empty named pipe loaded");
+    } catch (const DicoError &e) {
+        QVERIFY2(e.cause().contains(QStringLiteral("aucun programme n'écrit")),
+                 qPrintable(e.cause()));
+    }
+#else
+    QSKIP("named pipes are a Unix matter");
+#endif
+}
+
+void tst_Dico::pipeReadToItsEnd()
+{
+#ifdef Q_OS_UNIX
+    QByteArray text;
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? "," : "") + QByteArray::number(i, 36).toUpper() + "Z";
+    const QByteArray file = wordListFile(text);
+    QVERIFY(file.size() > 4 * 65536); // more than a pipe holds, and than the first buffer
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    std::thread writer([&] {
+        qsizetype done = 0;
+        while (done < file.size()) {
+            const ssize_t n =
+                ::write(fds[1], file.constData() + done, std::size_t(file.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fds[1]);
+    });
+    std::unique_ptr<Dico> dico;
+    QString error;
+    try {
+        dico = std::make_unique<Dico>(QStringLiteral("/dev/fd/%1").arg(fds[0]));
+    } catch (const DicoError &e) {
+        error = e.message();
+    }
+    writer.join();
+    ::close(fds[0]);
+    QVERIFY2(dico, qPrintable(error));
+    QCOMPARE(dico->size(), std::size_t(100000));
+    QVERIFY(dico->find(QStringLiteral("0Z")));
+    QVERIFY(dico->find(QString::number(99999, 36) + QLatin1Char('Z')));
+#else
+    QSKIP("reading through /dev/fd is a Unix matter");
+#endif
+}
+
+void tst_Dico::checkedArithmetic_data()
+{
+    constexpr std::size_t max = std::numeric_limits<std::size_t>::max();
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<quint64>("a");
+    QTest::addColumn<quint64>("b");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("sum fits") << true << quint64(max - 2) << quint64(2) << true;
+    QTest::newRow("sum wraps") << true << quint64(max - 1) << quint64(2) << false;
+    QTest::newRow("half again wraps")
+        << true << quint64(max / 3 * 2 + 2) << quint64(max / 3 + 1) << false;
+    QTest::newRow("product fits") << false << quint64(max / 2) << quint64(2) << true;
+    QTest::newRow("doubling wraps") << false << quint64(max / 2 + 1) << quint64(2) << false;
+    QTest::newRow("zero times anything") << false << quint64(0) << quint64(max) << true;
+}
+
+void tst_Dico::checkedArithmetic()
+{
+    QFETCH(bool, add);
+    QFETCH(quint64, a);
+    QFETCH(quint64, b);
+    QFETCH(bool, fits);
+    bool threw = false;
+    std::size_t result = 0;
+    try {
+        result = add ? dawgkyv::checkedAdd(std::size_t(a), std::size_t(b))
+                     : dawgkyv::checkedMul(std::size_t(a), std::size_t(b));
+    } catch (const std::length_error &) {
+        threw = true;
+    }
+    QCOMPARE(threw, !fits);
+    if (fits)
+        QCOMPARE(quint64(result), add ? a + b : a * b);
+}
+
+void tst_Dico::bytesReadInOneOrder()
+{
+    const char bytes[] = "\x01\x02\x03\x04\x05\x06\x07\x08";
+    QCOMPARE(dawgkyv::loadLittle64(bytes, 8), Q_UINT64_C(0x0807060504030201));
+    QCOMPARE(dawgkyv::loadLittle64(bytes, 3), Q_UINT64_C(0x030201));
+    QCOMPARE(dawgkyv::loadLittle64(bytes, 0), Q_UINT64_C(0));
+    QCOMPARE(dawgkyv::byteSwap64(Q_UINT64_C(0x0807060504030201)), Q_UINT64_C(0x0102030405060708));
 }
 
 QTEST_GUILESS_MAIN(tst_Dico)

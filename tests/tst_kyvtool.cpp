@@ -1,6 +1,8 @@
 #include "dawgkyv.h"
 #include "fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,13 @@ class tst_KyvTool : public QObject
 private slots:
     void makesAFoldedList();
     void checkReportsLoadErrors();
+    void makeSaysWhatItLeftOut_data();
+    void makeSaysWhatItLeftOut();
+    void makeNeverOverwritesItsInput_data();
+    void makeNeverOverwritesItsInput();
+    void throughPipes_data();
+    void throughPipes();
+    void outOfMemoryIsAFrenchCause();
 
 private:
     static int run(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr)
@@ -20,6 +29,27 @@ private:
         p.start(QStringLiteral(KYVTOOL_EXE), args);
         if (!p.waitForFinished(30000))
             return -1;
+        if (out)
+            *out = p.readAllStandardOutput();
+        if (err)
+            *err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    // Runs a bash command line with $KYVTOOL and $DIR set; -1 if it does not end in time.
+    static int shell(const QString &dir, const QString &command, QByteArray *out = nullptr,
+                     QByteArray *err = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KYVTOOL"), QStringLiteral(KYVTOOL_EXE));
+        env.insert(QStringLiteral("DIR"), dir);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
         if (out)
             *out = p.readAllStandardOutput();
         if (err)
@@ -70,6 +100,138 @@ void tst_KyvTool::checkReportsLoadErrors()
     QVERIFY(QString::fromLocal8Bit(err).contains(dir.filePath("bad.gli")));
     QCOMPARE(run({"check", dir.filePath("none.gli")}, nullptr, &err), 1);
     QVERIFY(QString::fromLocal8Bit(err).contains(u"fichier introuvable"));
+}
+
+// Every line is accounted for: written, a repeat, or left out with its reason.
+void tst_KyvTool::makeSaysWhatItLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("notes");
+
+    // "été", "œuvre", "garçon", "cœur" in Windows-1252, as club lists often are.
+    QTest::newRow("Windows-1252 input")
+        << QByteArray("\xe9t\xe9\r\n\x9cuvre\r\ngar\xe7on\r\nc\x9cur\r\nmaison\r\n") << 0
+        << QStringList{"ETE", "OEUVRE", "GARCON", "COEUR", "MAISON"}
+        << QStringList{"4 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"};
+    QTest::newRow("UTF-8 and Windows-1252 lines mixed")
+        << QByteArray("\xc3\xa9t\xc3\xa9\ngar\xe7on\n") << 0 << QStringList{"ETE", "GARCON"}
+        << QStringList{"1 ligne(s) n'étaient pas en UTF-8"};
+    QTest::newRow("null characters, blanks, non-letters, repeats")
+        << QByteArrayLiteral("mai\0son\n\n   \naujourd'hui\nx1\nchat\nCHAT\nch\xc3\xa2t\nchien")
+        << 0 << QStringList{"CHAT", "CHIEN"}
+        << QStringList{"5 ligne(s) sur 9 laissée(s) de côté : 2 avec autre chose que des lettres",
+                       "2 vide(s)", "1 avec un caractère nul", "2 doublon(s)"};
+    QTest::newRow("a line far too long is left out, the rest kept")
+        << QByteArray(300000, 'a') + "\nmaison\n" + QByteArray(257, 'b') << 0
+        << QStringList{"MAISON"}
+        << QStringList{"2 ligne(s) sur 3 laissée(s) de côté : 2 de plus de 256 octets"};
+    QTest::newRow("nothing usable")
+        << QByteArray("l'an\n\n42\n") << 1 << QStringList{}
+        << QStringList{"ne contient aucun mot utilisable", "3 ligne(s) sur 3 laissée(s) de côté"};
+}
+
+void tst_KyvTool::makeSaysWhatItLeftOut()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, notes);
+    QTemporaryDir dir;
+    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
+    QByteArray out, err;
+    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}, &out, &err), status);
+    const QString errText = QString::fromLocal8Bit(err);
+    for (const QString &note : notes)
+        QVERIFY2(errText.contains(note), qPrintable(errText));
+    if (status != 0) {
+        QVERIFY(!QFile::exists(dir.filePath("kyv8.gli")));
+        return;
+    }
+    const Dico dico(dir.filePath("kyv8.gli"));
+    QCOMPARE(dico.size(), std::size_t(words.size()));
+    for (const QString &w : words)
+        QVERIFY2(dico.find(w), qPrintable(w));
+}
+
+void tst_KyvTool::makeNeverOverwritesItsInput_data()
+{
+    QTest::addColumn<QString>("output"); // relative to the folder; the input is in.txt
+    QTest::newRow("same path") << QStringLiteral("in.txt");
+    QTest::newRow("same file by another path") << QStringLiteral("sub/../in.txt");
+    QTest::newRow("a link to the input") << QStringLiteral("link.txt");
+    QTest::newRow("a hard link to the input") << QStringLiteral("hard.txt");
+}
+
+void tst_KyvTool::makeNeverOverwritesItsInput()
+{
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    const QByteArray input = "maison\nchat\n";
+    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(dir.filePath("in.txt"), dir.filePath("link.txt")));
+    QCOMPARE(shell(dir.path(), QStringLiteral("ln \"$DIR/in.txt\" \"$DIR/hard.txt\"")), 0);
+    QByteArray err;
+    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath(output)}, nullptr, &err), 1);
+    QVERIFY2(QString::fromLocal8Bit(err).contains(u"est aussi la liste de départ"),
+             err.constData());
+    QFile in(dir.filePath("in.txt"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), input);
+}
+
+// What has no size is read to its end; a named pipe with no writer fails at once.
+void tst_KyvTool::throughPipes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // in the standard output, or else the error
+    QTest::newRow("check <(cat list)")
+        << QStringLiteral("\"$KYVTOOL\" check <(cat \"$DIR/kyv8.gli\")") << 0
+        << QStringLiteral("3");
+    QTest::newRow("check /dev/stdin")
+        << QStringLiteral("cat \"$DIR/kyv8.gli\" | \"$KYVTOOL\" check /dev/stdin") << 0
+        << QStringLiteral("3");
+    QTest::newRow("make from /dev/stdin")
+        << QStringLiteral("printf 'un\\ndeux\\n' | \"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\" "
+                          "&& \"$KYVTOOL\" check \"$DIR/o.gli\"")
+        << 0 << QStringLiteral("2 mots écrits");
+    QTest::newRow("named pipe nobody writes to")
+        << QStringLiteral("mkfifo \"$DIR/fifo\" && \"$KYVTOOL\" check \"$DIR/fifo\"") << 1
+        << QStringLiteral("aucun programme n'écrit");
+    QTest::newRow("a device is not a list") << QStringLiteral("\"$KYVTOOL\" check /dev/zero") << 1
+                                            << QStringLiteral("ni un fichier ordinaire ni un tube");
+}
+
+void tst_KyvTool::throughPipes()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(fixtures::writeFile(dir.filePath("kyv8.gli"), fixtures::wordListFile("AA,AB,AC")));
+    QByteArray out, err;
+    QCOMPARE(shell(dir.path(), command, &out, &err), status);
+    const QString text = QString::fromLocal8Bit(status == 0 ? out : err);
+    QVERIFY2(text.contains(expected), qPrintable(text + QString::fromLocal8Bit(err)));
+}
+
+// 1 GiB of commas under a 300 MB address-space limit: the loader runs out of memory.
+void tst_KyvTool::outOfMemoryIsAFrenchCause()
+{
+    QTemporaryDir dir;
+    QVERIFY(fixtures::writeFile(dir.filePath("bomb.gli"),
+                                fixtures::wordListFile(QByteArray(64 << 20, ','))));
+    QByteArray out, err;
+    const int status = shell(
+        dir.path(), QStringLiteral("ulimit -v 150000; exec \"$KYVTOOL\" check \"$DIR/bomb.gli\""),
+        &out, &err);
+    const QString text = QString::fromLocal8Bit(err);
+    QCOMPARE(status, 1);
+    QVERIFY2(text.contains(u"mémoire insuffisante pour charger la liste"), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("bad_alloc")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_KyvTool)

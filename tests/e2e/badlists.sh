@@ -3,7 +3,8 @@
 # 1, say on the error stream in French which file failed and why, show no main window
 # and not crash. Qt's offscreen platform keeps the error box away; a main window
 # would keep the event loop running, so a program still alive after TIMEOUT seconds
-# counts as having shown one.
+# counts as having shown one. Nothing may abort (status 134), not even Qt when the
+# display named by DISPLAY does not answer, nor the loader when memory runs out.
 # Usage: badlists.sh BRIVANE KYVTOOL
 set -euo pipefail
 BRIVANE=$1
@@ -47,6 +48,23 @@ random_bytes() {
         printf "$(printf %s "$i" | sha256sum | cut -c1-64 | sed 's/../\\x&/g')"
     done >"$1/kyv8.gli"
 }
+broken_link() { ln -s "$1/gone.gli" "$1/kyv8.gli"; }
+# Nobody writes to it: waiting for a writer would hang start-up.
+named_pipe() { mkfifo "$1/kyv8.gli"; }
+# 256 MiB of commas need more than the address space the run is given.
+memory_bomb() {
+    head -c $((256 << 20)) /dev/zero | tr '\0' ',' | python3 -c '
+import base64, sys, zlib
+sys.stdout.write(base64.encodebytes(zlib.compress(sys.stdin.buffer.read(), 9)).decode())
+' >"$1/kyv8.gli"
+    echo 300000 >"$1/.limit"
+}
+# A display is named but no server answers it.
+no_display() {
+    local n=150
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    echo ":$n" >"$1/.display"
+}
 
 # name | maker | what the error stream must say after the file name
 cases=$(cat <<'TABLE'
@@ -59,6 +77,10 @@ wrong zlib header       | wrong_header     | en-tête zlib incorrect
 checksum byte changed   | checksum_changed | somme de contrôle zlib incorrecte
 stream cut short        | stream_cut       | données zlib endommagées ou flux tronqué
 random bytes            | random_bytes     |
+broken symbolic link    | broken_link      | fichier introuvable (c'est un lien vers
+named pipe, no writer   | named_pipe       | aucun programme n'écrit
+out of memory           | memory_bomb      | mémoire insuffisante pour charger la liste
+display unreachable     | no_display       | fichier introuvable
 TABLE
 )
 
@@ -78,9 +100,18 @@ while IFS='|' read -r name maker cause; do
         skipped=$((skipped + 1))
         continue
     fi
+    limit=$(cat "$dir/.limit" 2>/dev/null || true)
+    display=$(cat "$dir/.display" 2>/dev/null || true)
     status=0
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen timeout "$TIMEOUT" "$BRIVANE" \
-        >"$dir.out" 2>"$dir.err") || status=$?
+    if [ -n "$display" ]; then
+        # Qt's own choice of platform, as on a desktop.
+        (cd "$dir" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
+            timeout "$TIMEOUT" "$BRIVANE" >"$dir.out" 2>"$dir.err") || status=$?
+    else
+        (cd "$dir" && if [ -n "$limit" ]; then ulimit -v "$limit"; fi &&
+            QT_QPA_PLATFORM=offscreen timeout "$TIMEOUT" "$BRIVANE" \
+            >"$dir.out" 2>"$dir.err") || status=$?
+    fi
     err=$(cat "$dir.err")
     why=
     if [ "$status" -eq 124 ]; then

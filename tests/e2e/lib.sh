@@ -16,9 +16,12 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # start_x WIDTHxHEIGHT: a fresh X server, its number chosen by the server itself.
+# -noreset: by default the server resets when its last client leaves, and a program
+# started during the reset cannot connect (Qt then aborts the run).
 start_x() {
     local geometry=${1:-1024x768}
-    Xvfb -displayfd 8 -screen 0 "${geometry}x24" -nolisten tcp 8>"$WORK/display" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 8 -noreset -screen 0 "${geometry}x24" -nolisten tcp 8>"$WORK/display" \
+        2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$WORK/display" ] && break

@@ -1,0 +1,181 @@
+// Writes hostile word-list files, for timing and measuring the loader on them:
+//
+//   hostile random N LEN OUT     N random capital words of LEN letters
+//   hostile slots N OUT          N 10-letter capital words that the loader's first,
+//                                unseeded hash sent into the same few table slots
+//   hostile full N OUT           N 16-byte entries with the same 64-bit value under
+//                                that unseeded hash
+//   hostile multi K OUT          2^K entries of 16*K bytes that collide under the
+//                                multiply-and-shift hash whatever its seed
+//   hostile commas MB OUT        MB mebibytes of commas (one empty entry)
+//   hostile repeats MB OUT       "A,A,A,..." over MB mebibytes (one entry)
+//
+// Each file is a well-made word list (Base64 of zlib), so it loads.
+#include <QByteArray>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kMul = 0xBF58476D1CE4E5B9ull;
+
+std::uint64_t load64(const char *p, std::size_t n)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+}
+
+std::uint64_t chunk(std::uint64_t h, std::uint64_t c)
+{
+    h = (h ^ c) * kMul;
+    return h ^ (h >> 31);
+}
+
+// The hash of the loader as it was: fixed start, no key.
+std::uint64_t oldHash(const char *p, std::size_t n)
+{
+    std::uint64_t h = kSeed;
+    const std::size_t len = n;
+    while (n >= 8) {
+        h = chunk(h, load64(p, 8));
+        p += 8;
+        n -= 8;
+    }
+    if (n)
+        h = (h ^ load64(p, n)) * kMul;
+    h ^= len;
+    h ^= h >> 32;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return h;
+}
+
+bool writeList(const QByteArray &text, const char *out)
+{
+    const QByteArray base64 = qCompress(text, 6).mid(4).toBase64();
+    QFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (qsizetype i = 0; i < base64.size(); i += 76) {
+        f.write(base64.constData() + i, std::min<qsizetype>(76, base64.size() - i));
+        f.write("\n", 1);
+    }
+    return true;
+}
+
+void randomWord(QRandomGenerator &g, char *w, int len)
+{
+    for (int i = 0; i < len; ++i)
+        w[i] = char('A' + g.bounded(26));
+}
+
+void append(QByteArray &text, const char *w, std::size_t n)
+{
+    if (!text.isEmpty())
+        text.append(',');
+    text.append(w, qsizetype(n));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: hostile random|slots|full|multi|commas|repeats ...\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const long n = std::atol(argv[2]);
+    QRandomGenerator g(12345);
+    QByteArray text;
+    if (mode == "random" && argc == 5) {
+        const int len = std::atoi(argv[3]);
+        char w[256];
+        for (long i = 0; i < n; ++i) {
+            randomWord(g, w, len);
+            append(text, w, std::size_t(len));
+        }
+        return writeList(text, argv[4]) ? 0 : 1;
+    }
+    if (mode == "slots") {
+        // The old table had n + n/4 + 1 slots, the slot being the top 32 bits of the
+        // hash scaled to that: keep the words that fall into its first 1024 slots.
+        const std::uint64_t capacity = std::uint64_t(n) + n / 4 + 1;
+        const std::uint64_t limit = (std::uint64_t(1024) << 32) / capacity;
+        char w[10];
+        for (long kept = 0; kept < n;) {
+            randomWord(g, w, 10);
+            if ((oldHash(w, 10) >> 32) < limit) {
+                append(text, w, 10);
+                ++kept;
+            }
+        }
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "full") {
+        // Any first half, then the second half that brings the state to one target:
+        // each step of the old hash can be undone.
+        const std::uint64_t target = 0x0123456789ABCDEFull;
+        std::uint64_t pre = target;
+        pre ^= pre >> 31;
+        pre ^= pre >> 62;             // undoes x ^= x >> 31
+        std::uint64_t inverse = kMul; // Newton: kMul * inverse == 1 mod 2^64
+        for (int i = 0; i < 6; ++i)
+            inverse *= 2 - kMul * inverse;
+        const std::uint64_t beforeMul = pre * inverse;
+        for (long kept = 0; kept < n;) {
+            const std::uint64_t first = g.generate64();
+            const std::uint64_t h1 = chunk(kSeed, first);
+            const std::uint64_t second = h1 ^ beforeMul;
+            char w[16];
+            std::memcpy(w, &first, 8);
+            std::memcpy(w + 8, &second, 8);
+            if (std::memchr(w, ',', 16))
+                continue;
+            append(text, w, 16);
+            ++kept;
+        }
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "multi") {
+        // (h ^ c) * m and (h ^ c ^ 2^63) * m differ in the top bit only, whatever h;
+        // after h ^= h >> 31 they differ in bits 63 and 32, which the next eight bytes
+        // cancel. Each 16-byte block thus has two forms that end in the same state.
+        const int k = int(n);
+        std::string base(std::size_t(16 * k), 'A');
+        for (char &c : base)
+            c = char('A' + g.bounded(26));
+        for (long mask = 0; mask < (1L << k); ++mask) {
+            std::string w = base;
+            for (int b = 0; b < k; ++b) {
+                if (mask >> b & 1) {
+                    w[std::size_t(16 * b + 7)] ^= char(0x80);
+                    w[std::size_t(16 * b + 15)] ^= char(0x80);
+                    w[std::size_t(16 * b + 12)] ^= 0x01;
+                }
+            }
+            append(text, w.data(), w.size());
+        }
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "commas") {
+        text = QByteArray(qsizetype(n) << 20, ',');
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "repeats") {
+        text.reserve(qsizetype(n) << 20);
+        while (text.size() + 2 <= (qsizetype(n) << 20))
+            text.append("A,", 2);
+        text.append('A');
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    std::fprintf(stderr, "hostile: unknown mode or arguments\n");
+    return 2;
+}

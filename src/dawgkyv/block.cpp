@@ -1,0 +1,304 @@
+#include "block.h"
+
+#include "checked.h"
+#include "error.h"
+#include "fileerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace dawgkyv {
+
+#ifdef __linux__
+namespace {
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// Below this, malloc serves as well.
+constexpr std::size_t kPrefaultFrom = std::size_t(256) << 10;
+} // namespace
+#endif
+
+TextBlock::TextBlock(std::size_t size, std::size_t largePagesUpTo)
+{
+    size = std::max<std::size_t>(size, 1);
+#ifdef __linux__
+    const std::size_t large = std::min(largePagesUpTo, size) / kLargePage * kLargePage;
+    if (large > 0) {
+        // A large page must start on a 2 MiB boundary: map one more and skip to it.
+        m_mappingSize = checkedAdd(size, kLargePage);
+        void *p = mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        m_mapping = static_cast<char *>(p);
+        const auto address = reinterpret_cast<std::uintptr_t>(m_mapping);
+        m_data = m_mapping + ((kLargePage - address % kLargePage) % kLargePage);
+        m_size = size;
+        // Only a hint: where the system has no large pages to give, small ones serve.
+        madvise(m_data, large, MADV_HUGEPAGE);
+        return;
+    }
+#else
+    (void)largePagesUpTo;
+#endif
+    m_data = static_cast<char *>(std::malloc(size));
+    if (!m_data)
+        throw std::bad_alloc();
+    m_size = size;
+}
+
+TextBlock::TextBlock(TextBlock &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mapping(std::exchange(other.m_mapping, nullptr)),
+      m_mappingSize(std::exchange(other.m_mappingSize, 0))
+{
+}
+
+TextBlock &TextBlock::operator=(TextBlock &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapping = std::exchange(other.m_mapping, nullptr);
+        m_mappingSize = std::exchange(other.m_mappingSize, 0);
+    }
+    return *this;
+}
+
+TextBlock::~TextBlock()
+{
+    release();
+}
+
+void TextBlock::release()
+{
+#ifdef __linux__
+    if (m_mapping) {
+        munmap(m_mapping, m_mappingSize);
+        m_mapping = nullptr;
+        m_data = nullptr;
+        m_size = 0;
+        return;
+    }
+#endif
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+}
+
+void TextBlock::limitLargePages(std::size_t from, std::size_t end)
+{
+#ifdef __linux__
+    if (!m_mapping)
+        return;
+    // The large page holding `from` is already in use; past it, only the pages filled
+    // to their end stay large, so the last one does not count 2 MiB for a few bytes.
+    const std::size_t untouched = (from + kLargePage - 1) / kLargePage * kLargePage;
+    const std::size_t cut = std::max(untouched, end / kLargePage * kLargePage);
+    if (cut < m_size)
+        madvise(m_data + cut, m_size - cut, MADV_NOHUGEPAGE);
+#else
+    (void)from;
+    (void)end;
+#endif
+}
+
+void TextBlock::prefault(std::size_t from, std::size_t end)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (!m_mapping || from >= end)
+        return;
+    const std::size_t page = 4096;
+    from = from / page * page;
+    end = std::min(end, m_size);
+    // Fails on kernels older than 5.14; the pages then come one fault at a time.
+    madvise(m_data + from, end - from, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)end;
+#endif
+}
+
+TextBlock TextBlock::prefaulted(std::size_t size)
+{
+    TextBlock block;
+    size = std::max<std::size_t>(size, 1);
+#ifdef __linux__
+    if (size >= kPrefaultFrom) {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        block.m_mapping = block.m_data = static_cast<char *>(p);
+        block.m_mappingSize = block.m_size = size;
+        return block;
+    }
+#endif
+    block.m_data = static_cast<char *>(std::malloc(size));
+    if (!block.m_data)
+        throw std::bad_alloc();
+    block.m_size = size;
+    return block;
+}
+
+namespace {
+
+QString readCause(int error)
+{
+    return QStringLiteral("lecture impossible : %1").arg(fileerror::fromErrno(error));
+}
+
+#ifdef Q_OS_UNIX
+
+// Closes the descriptor on every way out, errors included.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads from `fd` into `block` from `filled` on, growing the block when full, until the
+// end of the data. Returns the number of bytes held.
+std::size_t readToEnd(int fd, TextBlock &block, std::size_t filled, const QString &path)
+{
+    for (;;) {
+        if (filled == block.size()) {
+            TextBlock bigger(checkedMul(std::max<std::size_t>(block.size(), 64 * 1024), 2));
+            std::memcpy(bigger.data(), block.data(), filled);
+            block = std::move(bigger);
+        }
+        const ssize_t got = ::read(fd, block.data() + filled, block.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DicoError(path, readCause(errno));
+        }
+        if (got == 0)
+            return filled;
+        filled += std::size_t(got);
+    }
+}
+
+TextBlock readPosix(const QString &path, std::size_t &size)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link = {};
+    struct stat target = {};
+    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::stat(name.constData(), &target) != 0 && errno == ENOENT) {
+        throw DicoError(path, QStringLiteral("fichier introuvable (c'est un lien vers « %1 », "
+                                             "qui n'existe pas)")
+                                  .arg(QFileInfo(path).symLinkTarget()));
+    }
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, maybe forever.
+    Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno == ENOENT)
+            throw DicoError(path, QStringLiteral("fichier introuvable"));
+        throw DicoError(path, readCause(errno));
+    }
+    struct stat st = {};
+    if (::fstat(file.fd, &st) != 0)
+        throw DicoError(path, readCause(errno));
+    if (S_ISDIR(st.st_mode))
+        throw DicoError(path, readCause(EISDIR));
+    if (S_ISREG(st.st_mode)) {
+        const std::size_t expected = std::size_t(st.st_size);
+        if (std::uint64_t(st.st_size) != expected)
+            throw DicoError(path, tooLargeCause());
+        // The file may grow or shrink while being read: what is there at the end counts.
+        TextBlock block = TextBlock::prefaulted(checkedAdd(expected, 1));
+        size = readToEnd(file.fd, block, 0, path);
+        return block;
+    }
+    if (!S_ISFIFO(st.st_mode)) {
+        throw DicoError(path,
+                        QStringLiteral("lecture impossible : ce n'est ni un fichier ordinaire "
+                                       "ni un tube"));
+    }
+    // A pipe has no size: read it to its end. Blocking reads from here on; one that
+    // nobody has open for writing ends at once.
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw DicoError(path, readCause(errno));
+    TextBlock block(64 * 1024);
+    size = readToEnd(file.fd, block, 0, path);
+    if (size == 0) {
+        throw DicoError(path, QStringLiteral("rien à lire : c'est un tube dans lequel aucun "
+                                             "programme n'écrit"));
+    }
+    return block;
+}
+
+#else
+
+TextBlock readQt(const QString &path, std::size_t &size)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (info.isSymLink()) {
+            throw DicoError(path, QStringLiteral("fichier introuvable (c'est un lien vers « %1 », "
+                                                 "qui n'existe pas)")
+                                      .arg(info.symLinkTarget()));
+        }
+        throw DicoError(path, QStringLiteral("fichier introuvable"));
+    }
+    if (info.isDir())
+        throw DicoError(path, readCause(EISDIR));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DicoError(
+            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
+    }
+    if (file.isSequential()) {
+        const QByteArray all = file.readAll();
+        TextBlock block(std::size_t(all.size()));
+        std::memcpy(block.data(), all.constData(), std::size_t(all.size()));
+        size = std::size_t(all.size());
+        return block;
+    }
+    const qint64 expected = file.size();
+    TextBlock block = TextBlock::prefaulted(std::size_t(expected));
+    const qint64 got = file.read(block.data(), expected);
+    if (got < 0) {
+        throw DicoError(
+            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
+    }
+    size = std::size_t(got);
+    return block;
+}
+
+#endif
+
+} // namespace
+
+TextBlock readFile(const QString &path, std::size_t &size)
+{
+#ifdef Q_OS_UNIX
+    return readPosix(path, size);
+#else
+    return readQt(path, size);
+#endif
+}
+
+} // namespace dawgkyv

@@ -1,0 +1,173 @@
+#include "codecs.h"
+
+#include "checked.h"
+#include "error.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr std::int8_t kSkip = -1;
+constexpr std::int8_t kPad = -2;
+
+constexpr std::array<std::int8_t, 256> makeBase64Table()
+{
+    std::array<std::int8_t, 256> t{};
+    for (auto &v : t)
+        v = kSkip;
+    const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    t['='] = kPad;
+    return t;
+}
+
+constexpr auto kBase64 = makeBase64Table();
+
+} // namespace
+
+namespace dawgkyv {
+
+std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path)
+{
+    std::size_t out = 0;
+    std::uint32_t acc = 0;
+    int chars = 0; // alphabet characters in the current group
+    int pads = 0;  // "=" seen in the current group
+    for (std::size_t i = 0; i < size; ++i) {
+        // Most of a file is whole groups of four alphabet characters between line
+        // breaks: decode those in one step.
+        while (chars == 0 && size - i >= 4) {
+            const auto *u = reinterpret_cast<const unsigned char *>(data + i);
+            const int a = kBase64[u[0]], b = kBase64[u[1]], c = kBase64[u[2]], d = kBase64[u[3]];
+            if ((a | b | c | d) < 0)
+                break;
+            const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                        std::uint32_t(c) << 6 | std::uint32_t(d);
+            data[out++] = static_cast<char>(group >> 16);
+            data[out++] = static_cast<char>(group >> 8);
+            data[out++] = static_cast<char>(group);
+            i += 4;
+        }
+        if (i == size)
+            break;
+        const std::int8_t v = kBase64[static_cast<unsigned char>(data[i])];
+        if (v == kSkip)
+            continue;
+        if (v == kPad) {
+            if (chars < 2)
+                throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+            if (chars + ++pads == 4) {
+                acc <<= 6 * pads;
+                data[out++] = static_cast<char>(acc >> 16);
+                if (chars == 3)
+                    data[out++] = static_cast<char>(acc >> 8);
+                acc = 0;
+                chars = pads = 0;
+            }
+            continue;
+        }
+        if (pads)
+            throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+        acc = (acc << 6) | std::uint32_t(v);
+        if (++chars == 4) {
+            data[out++] = static_cast<char>(acc >> 16);
+            data[out++] = static_cast<char>(acc >> 8);
+            data[out++] = static_cast<char>(acc);
+            acc = 0;
+            chars = 0;
+        }
+    }
+    if (chars == 1 && pads == 0)
+        throw DicoError(path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
+    if (chars != 0)
+        throw DicoError(path, QStringLiteral("fin de Base64 sans remplissage"));
+    return out;
+}
+
+TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &outSize,
+                             const QString &path)
+{
+    struct Free
+    {
+        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+    };
+    std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
+    if (!d)
+        throw std::bad_alloc();
+
+    // The two-byte header (RFC 1950): deflate, a window of at most 32 KiB, no preset
+    // dictionary, and a check value making it a multiple of 31. Checked here rather
+    // than by libdeflate's zlib wrapper so that each kind of damage gets its own cause.
+    if (size < 2)
+        throw DicoError(path, QStringLiteral("flux zlib vide ou tronqué"));
+    const unsigned cmf = static_cast<unsigned char>(data[0]);
+    const unsigned flg = static_cast<unsigned char>(data[1]);
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
+        throw DicoError(path, QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
+    if (flg & 0x20)
+        throw DicoError(path,
+                        QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
+    const char *deflate = data + 2;
+    const std::size_t deflateSize = size - 2;
+
+    // zlib does not record the inflated size. Word lists shrink about four and a half
+    // times; the first guess is generous because pages never written cost no memory,
+    // and a stream that needs more is inflated again into a block twice as large. The
+    // block keeps half as much again behind the text for the word set's table, and
+    // the text and table of real word lists, about six times the stream, may sit on
+    // large pages.
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+    const auto times = [](std::size_t n, std::size_t k) {
+        return n > kLimit / k ? kLimit : n * k; // saturates, never wraps
+    };
+    std::size_t capacity = std::max<std::size_t>(times(size, 8), 64 * 1024);
+    std::size_t expected = times(size, 6);
+    for (;;) {
+        TextBlock block(checkedAdd(capacity, capacity / 2), expected);
+        std::size_t inUsed = 0;
+        std::size_t produced = 0;
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(
+            d.get(), deflate, deflateSize, block.data(), capacity, &inUsed, &produced);
+        if (r == LIBDEFLATE_SUCCESS) {
+            const std::size_t rest = deflateSize - inUsed;
+            if (rest < 4)
+                throw DicoError(path,
+                                QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
+            const auto *sum = reinterpret_cast<const unsigned char *>(deflate + inUsed);
+            const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
+                                         std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
+            if (libdeflate_adler32(1, block.data(), produced) != stored)
+                throw DicoError(path, QStringLiteral("somme de contrôle zlib incorrecte (données "
+                                                     "endommagées)"));
+            if (rest > 4)
+                throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
+            outSize = produced;
+            return block;
+        }
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE)
+            throw DicoError(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
+        if (capacity == kLimit)
+            throw DicoError(path, tooLargeCause());
+        expected = checkedAdd(capacity, capacity / 2);
+        capacity = times(capacity, 2);
+    }
+}
+
+std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
+                                    const QString &path)
+{
+    const TextBlock block = inflateZlibToBlock(data, size, outSize, path);
+    std::unique_ptr<char[]> text(new char[std::max<std::size_t>(outSize, 1)]);
+    std::memcpy(text.get(), block.data(), outSize);
+    return text;
+}
+
+} // namespace dawgkyv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A word list that could not be loaded. `what()` holds the UTF-8 form of message().
+class DicoError : public std::runtime_error
+{
+public:
+    DicoError(const QString &path, const QString &cause);
+
+    QString path() const { return m_path; }
+    QString cause() const { return m_cause; }
+    // French, names the file and the cause: fit for the error stream and a message box.
+    QString message() const;
+
+private:
+    QString m_path;
+    QString m_cause;
+};
+
+namespace dawgkyv {
+
+// Causes shared by several layers.
+QString outOfMemoryCause();
+QString tooLargeCause();
+
+} // namespace dawgkyv

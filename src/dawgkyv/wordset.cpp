@@ -1,0 +1,338 @@
+#include "wordset.h"
+
+#include "checked.h"
+
+#include <QHashFunctions>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Short keys, one multiply per 8 bytes: the words are short and this runs once per
+// word at load time and once per lookup. The length is mixed in last, so that the
+// loader can hash a word while it is still looking for its end (wordAt below). Keyed by a random
+// seed, so a file cannot aim its words at chosen slots; a seed cannot stop every collision of so
+// simple a hash, which the set watches for (see WordSet)..
+constexpr std::uint64_t kHashMul = 0xBF58476D1CE4E5B9ull;
+
+inline std::uint64_t hashChunk(std::uint64_t h, std::uint64_t chunk)
+{
+    h = (h ^ chunk) * kHashMul;
+    return h ^ (h >> 31);
+}
+
+inline std::uint64_t hashFinish(std::uint64_t h, std::uint64_t tail, std::size_t tailSize,
+                                std::size_t length)
+{
+    if (tailSize)
+        h = (h ^ tail) * kHashMul;
+    h ^= length;
+    h ^= h >> 32;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 29;
+    return h;
+}
+
+std::uint64_t fastHash(std::string_view w, std::uint64_t seed)
+{
+    std::uint64_t h = seed;
+    const char *p = w.data();
+    std::size_t n = w.size();
+    while (n >= 8) {
+        h = hashChunk(h, dawgkyv::loadLittle64(p, 8));
+        p += 8;
+        n -= 8;
+    }
+    return hashFinish(h, n ? dawgkyv::loadLittle64(p, n) : 0, n, w.size());
+}
+
+// The word starting at `start`, up to the next comma or `size`, and its hash, equal to
+// fastHash's. Reads the text eight bytes at a time and finds the comma within them
+// without a branch per byte; reads past the end only when `size` has eight readable
+// bytes behind it.
+struct WordSpan
+{
+    std::size_t end;
+    std::uint64_t hash;
+};
+
+inline WordSpan wordAt(const char *t, std::size_t start, std::size_t size, bool padded,
+                       std::uint64_t seed)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kCommas = kOnes * ',';
+    std::uint64_t h = seed;
+    std::size_t pos = start;
+    while (pos + 8 <= size || padded) {
+        const std::uint64_t x = dawgkyv::loadLittle64(t + pos, 8);
+        const std::uint64_t y = x ^ kCommas;
+        // High bit set in each byte of y that is zero, i.e. each comma; only bytes past
+        // the first comma can be marked wrongly, and they are never looked at.
+        std::uint64_t found = (y - kOnes) & ~y & (kOnes << 7);
+        std::size_t k = 8;
+        if (found)
+            k = std::size_t(std::countr_zero(found)) / 8;
+        if (pos + k > size)
+            k = size - pos;
+        if (k < 8) {
+            const std::uint64_t tail = k ? x & (~0ull >> (64 - 8 * k)) : 0;
+            return {pos + k, hashFinish(h, tail, k, pos + k - start)};
+        }
+        h = hashChunk(h, x);
+        pos += 8;
+    }
+    const char *comma = static_cast<const char *>(std::memchr(t + pos, ',', size - pos));
+    const std::size_t end = comma ? std::size_t(comma - t) : size;
+    return {end, fastHash(std::string_view(t + start, end - start), seed)};
+}
+
+// std::count keeps a 64-bit count per byte compared; byte-wide counts over runs of 255
+// let the compiler compare and add 16 or 32 bytes at a time, ten times faster.
+std::size_t countCommas(const char *t, std::size_t size)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < size; i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, size - i);
+        unsigned char run = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            run += t[i + j] == ',';
+        total += run;
+    }
+    return total;
+}
+
+constexpr std::uint32_t kTagShift = 24;
+constexpr std::uint32_t kOffsetMask = (1u << kTagShift) - 1;
+
+// Qt's hash for QHash keys, with a key of our own: SipHash, or AES rounds where the
+// processor has them. Slower than fastHash, but no file can be made to collide under
+// it without knowing the key.
+std::uint64_t keyedHash(std::string_view w, std::uint64_t seed)
+{
+    std::uint64_t h = qHashBits(w.data(), w.size(), std::size_t(seed));
+    if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t))
+        h = h << 32 | qHashBits(w.data(), w.size(), std::size_t(seed >> 32));
+    return h;
+}
+
+// A random list, at the table's fullest, probes about three slots an insertion on
+// average; far more means words made to collide.
+constexpr std::size_t kProbesPerWord = 16;
+constexpr std::size_t kProbeSlack = 4096;
+
+} // namespace
+
+struct WordSet::Pending
+{
+    std::uint32_t start;
+    std::uint32_t length;
+    std::uint64_t hash;
+};
+
+WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
+    : m_block(std::move(block)), m_textSize(size),
+      m_seed(QRandomGenerator::system()->generate64() | 1)
+{
+    // Offsets are stored plus one (0 marks a free slot), and an empty last piece sits
+    // at offset `size`, so size + 1 must fit.
+    if (size >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("word list text too large");
+    m_tagged = size + 1 <= kOffsetMask;
+
+    const std::size_t pieces = countCommas(m_block.data(), size) + 1;
+    // About 80 % full at most: linear probing stays short with the tag filter, and the
+    // table stays well under half the size of the text. Pieces are not words, though:
+    // a file of bare commas or of one word repeated has millions of pieces and one
+    // entry, so the table starts at one slot per eight bytes of text at most, and grows
+    // if the words turn out to be that short and that many.
+    std::size_t capacity = dawgkyv::checkedAdd(pieces, pieces / 4 + 1);
+    capacity = std::min(capacity, size / 8 + 64);
+    m_capacity = static_cast<std::uint32_t>(capacity);
+    std::size_t growAt = capacity - capacity / 5;
+
+    const std::size_t tableOffset = dawgkyv::checkedAdd(size, 63) / 64 * 64;
+    const std::size_t tableEnd =
+        dawgkyv::checkedAdd(tableOffset, dawgkyv::checkedMul(capacity, sizeof(std::uint32_t)));
+    if (tableEnd > m_block.size()) {
+        // Short words leave the table less room than the block kept for it.
+        dawgkyv::TextBlock bigger(tableEnd, tableEnd);
+        std::memcpy(bigger.data(), m_block.data(), size);
+        m_block = std::move(bigger);
+    }
+    m_block.limitLargePages(size, tableEnd);
+    m_block.prefault(tableOffset, tableEnd);
+    m_text = m_block.data();
+    m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + tableOffset);
+    // The inflater may have scribbled past the text.
+    std::memset(m_slots, 0, m_capacity * sizeof(std::uint32_t));
+
+    const char *t = m_text;
+    // The table lies behind the text, so the last words may be read eight bytes at a
+    // time like the others.
+    const bool padded = tableEnd >= size + 8;
+    std::size_t probes = 0;
+    std::size_t attempts = 0;
+    const auto insert = [&](const Pending &p) {
+        const std::string_view word(t + p.start, p.length);
+        const std::uint64_t h = m_keyed ? keyedHash(word, m_seed) : p.hash;
+        const std::uint32_t tag = tagFor(h);
+        std::uint32_t i = indexFor(h);
+        for (;;) {
+            ++probes;
+            const std::uint32_t s = m_slots[i];
+            if (s == 0) {
+                m_slots[i] = (p.start + 1) | tag;
+                ++m_count;
+                return;
+            }
+            if ((!m_tagged || (s & ~kOffsetMask) == tag) && matches(s, word))
+                return;
+            if (++i == m_capacity)
+                i = 0;
+        }
+    };
+    // The slots are read in hash order, which is random: each insertion would wait for
+    // a cache miss. Hashing runs kPipeline words ahead of the insertions and prefetches
+    // each word's first slot, so the misses overlap.
+    constexpr std::size_t kPipeline = 8;
+    Pending ring[kPipeline];
+    std::size_t queued = 0;
+    std::size_t next = 0;
+    bool more = true;
+    std::size_t start = 0;
+    bool emptyQueued = false;
+    while (more || queued) {
+        if (queued == kPipeline || !more) {
+            insert(ring[(next - queued) % kPipeline]);
+            --queued;
+            ++attempts;
+            if (m_count >= growAt) {
+                rehash(dawgkyv::checkedMul(m_capacity, 2));
+                growAt = m_capacity - m_capacity / 5;
+            }
+            if (!m_keyed && probes > kProbesPerWord * attempts + kProbeSlack) {
+                m_keyed = true;
+                rehash(m_capacity);
+            }
+            continue;
+        }
+        const WordSpan w = wordAt(t, start, size, padded, m_seed);
+        if (w.end == start && emptyQueued) {
+            // The empty word is in already, or on its way: skip the whole run of commas
+            // eight at a time, for files made of little else.
+            if (w.end == size) {
+                more = false;
+                continue;
+            }
+            constexpr std::uint64_t kAllCommas = 0x0101010101010101ull * ',';
+            start = w.end + 1;
+            while (start + 8 <= size && dawgkyv::loadLittle64(t + start, 8) == kAllCommas)
+                start += 8;
+            while (start < size && t[start] == ',')
+                ++start;
+            continue;
+        }
+        emptyQueued = emptyQueued || w.end == start;
+        Pending &p = ring[next % kPipeline];
+        p = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(w.end - start), w.hash};
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&m_slots[indexFor(w.hash)], 1);
+#endif
+        ++next;
+        ++queued;
+        if (w.end < size)
+            start = w.end + 1;
+        else
+            more = false;
+    }
+}
+
+std::string_view WordSet::entryAt(std::uint32_t slot) const
+{
+    const std::size_t offset = (m_tagged ? (slot & kOffsetMask) : slot) - 1;
+    const void *comma = std::memchr(m_text + offset, ',', m_textSize - offset);
+    const std::size_t end =
+        comma ? std::size_t(static_cast<const char *>(comma) - m_text) : m_textSize;
+    return {m_text + offset, end - offset};
+}
+
+void WordSet::rehash(std::size_t capacity)
+{
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("word list has too many words");
+    dawgkyv::TextBlock table =
+        dawgkyv::TextBlock::prefaulted(dawgkyv::checkedMul(capacity, sizeof(std::uint32_t)));
+    std::memset(table.data(), 0, capacity * sizeof(std::uint32_t));
+    const std::uint32_t *old = m_slots;
+    const std::uint32_t oldCapacity = m_capacity;
+    m_slots = reinterpret_cast<std::uint32_t *>(table.data());
+    m_capacity = static_cast<std::uint32_t>(capacity);
+    for (std::uint32_t j = 0; j < oldCapacity; ++j) {
+        const std::uint32_t s = old[j];
+        if (s == 0)
+            continue;
+        // Entries are distinct: each goes to the first free slot.
+        const std::uint64_t h = hashOf(entryAt(s));
+        std::uint32_t i = indexFor(h);
+        while (m_slots[i] != 0)
+            if (++i == m_capacity)
+                i = 0;
+        m_slots[i] = (m_tagged ? (s & kOffsetMask) : s) | tagFor(h);
+    }
+    // Frees the table that was grown out of the block before, if any.
+    m_table = std::move(table);
+}
+
+std::uint64_t WordSet::hashOf(std::string_view word) const
+{
+    return m_keyed ? keyedHash(word, m_seed) : fastHash(word, m_seed);
+}
+
+std::uint32_t WordSet::indexFor(std::uint64_t hash) const
+{
+    return static_cast<std::uint32_t>(((hash >> 32) * m_capacity) >> 32);
+}
+
+std::uint32_t WordSet::tagFor(std::uint64_t hash) const
+{
+    return m_tagged ? static_cast<std::uint32_t>(hash & 0xFF) << kTagShift : 0;
+}
+
+bool WordSet::matches(std::uint32_t slot, std::string_view word) const
+{
+    const std::size_t offset = (m_tagged ? (slot & kOffsetMask) : slot) - 1;
+    const std::size_t end = offset + word.size();
+    if (end > m_textSize)
+        return false;
+    if (end != m_textSize && m_text[end] != ',')
+        return false;
+    return word.empty() || std::memcmp(m_text + offset, word.data(), word.size()) == 0;
+}
+
+bool WordSet::contains(std::string_view word) const
+{
+    if (m_capacity == 0)
+        return false;
+    // An entry never holds a comma; a probe that does could only match a run of
+    // entries, never one.
+    if (std::memchr(word.data(), ',', word.size()))
+        return false;
+    const std::uint64_t h = hashOf(word);
+    const std::uint32_t tag = tagFor(h);
+    std::uint32_t i = indexFor(h);
+    for (;;) {
+        const std::uint32_t s = m_slots[i];
+        if (s == 0)
+            return false;
+        if ((!m_tagged || (s & ~kOffsetMask) == tag) && matches(s, word))
+            return true;
+        if (++i == m_capacity)
+            i = 0;
+    }
+}

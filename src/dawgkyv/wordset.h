@@ -1,0 +1,62 @@
+#pragma once
+
+#include "block.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Set of words that lives inside one text buffer: every entry is a position in the
+// inflated text, where a word runs up to the next comma or the end of the text. The
+// table is an open-addressing array of 32-bit slots placed in the same block as the
+// text, behind it, so a list of hundreds of thousands of words costs its text plus four
+// bytes a slot, with no allocation per word.
+//
+// The file may come from anyone, so neither the table's size nor its hash trusts it:
+// - the table is sized by the pieces between commas but never more than one slot for
+//   eight bytes of text, and grows (into a block of its own) when the distinct words
+//   fill it, so a file of repeated words or bare commas costs no more than its text;
+// - the hash is keyed by a random number drawn for each set, and when the insertions
+//   still probe far more slots than a random list would (words made to collide under
+//   any key of the fast hash), the set is rebuilt with Qt's keyed hash (SipHash or
+//   AES), against which a file cannot be prepared. Real lists never pay for that.
+class WordSet
+{
+public:
+    WordSet() = default;
+    // Takes the block whose first `size` bytes are the comma-separated words. Throws
+    // std::bad_alloc, or std::length_error when the text is too large for the table.
+    WordSet(dawgkyv::TextBlock block, std::size_t size);
+
+    // True when `word` is one of the entries, whole: a probe holding a comma never is.
+    bool contains(std::string_view word) const;
+    std::size_t size() const { return m_count; }
+
+    // For the tests and the benchmarks: how the set was built.
+    std::size_t capacity() const { return m_capacity; }
+    bool usesKeyedHash() const { return m_keyed; }
+
+private:
+    struct Pending;
+    std::uint64_t hashOf(std::string_view word) const;
+    bool matches(std::uint32_t slot, std::string_view word) const;
+    std::uint32_t indexFor(std::uint64_t hash) const;
+    std::uint32_t tagFor(std::uint64_t hash) const;
+    std::string_view entryAt(std::uint32_t slot) const;
+    // Moves every entry into a new table of `capacity` slots, hashed as m_keyed says.
+    void rehash(std::size_t capacity);
+
+    dawgkyv::TextBlock m_block;
+    // The table, once it has outgrown the room behind the text; empty until then.
+    dawgkyv::TextBlock m_table;
+    const char *m_text = nullptr;
+    std::size_t m_textSize = 0;
+    std::uint32_t *m_slots = nullptr;
+    std::uint32_t m_capacity = 0;
+    std::size_t m_count = 0;
+    std::uint64_t m_seed = 0;
+    bool m_keyed = false;
+    // Lists under 16 MiB keep 8 bits of each word's hash in the slot's top byte, so a
+    // probe rarely touches the text of a word that cannot match.
+    bool m_tagged = false;
+};
