@@ -21,7 +21,10 @@ int main(int argc, char *argv[])
     // handed to a desktop's global menu. This also spares start-up the synchronous
     // D-Bus query for a global menu that a menu bar otherwise makes.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    const PlatformFallback fallback = offerPlatformFallback();
     QApplication app(argc, argv);
+    if (fellBackToOffscreen(fallback))
+        return reportUnreachableDisplay();
     // Before any window: a widget whose font has already been resolved keeps the
     // fallback it got.
     registerFontSubstitutes();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -22,7 +23,91 @@ bool displayReachable()
 #endif
 }
 
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QList<HeldMessage> &heldMessages()
+{
+    static QList<HeldMessage> messages;
+    return messages;
+}
+
+QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
 } // namespace
+
+PlatformFallback offerPlatformFallback()
+{
+    PlatformFallback fallback;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    fallback.wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    fallback.chosen = qgetenv("QT_QPA_PLATFORM");
+    // Also with no display named at all: Qt would abort just the same.
+    fallback.offered =
+        !fallback.chosen.contains("offscreen") && !fallback.chosen.startsWith("minimal");
+    if (fallback.offered) {
+        QByteArray wanted = fallback.chosen;
+        if (wanted.isEmpty())
+            wanted = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "wayland;xcb" : "xcb";
+        qputenv("QT_QPA_PLATFORM", wanted + ";offscreen");
+        // Qt complains in English on its way to the fallback; what it says is kept and
+        // passed on only when the display answered after all.
+        heldMessages().clear();
+        previousHandler() = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                heldMessages().append({type, QByteArray(context.category), text});
+            });
+    }
+#endif
+    return fallback;
+}
+
+bool fellBackToOffscreen(const PlatformFallback &fallback)
+{
+    if (!fallback.offered)
+        return false;
+    qInstallMessageHandler(previousHandler());
+    // The help viewer inherits the environment: give it back as the user set it.
+    if (fallback.wasSet)
+        qputenv("QT_QPA_PLATFORM", fallback.chosen);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    const QString platform = QGuiApplication::platformName();
+    const bool fell = platform == QLatin1String("offscreen");
+    if (!fell) {
+        for (const HeldMessage &m : std::exchange(heldMessages(), {})) {
+            const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+            qt_message_output(m.type, context, m.text);
+        }
+    }
+    heldMessages().clear();
+    return fell;
+}
+
+int reportUnreachableDisplay()
+{
+    const QByteArray display = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                                   ? qgetenv("WAYLAND_DISPLAY")
+                                   : qgetenv("DISPLAY");
+    const QString why = display.isEmpty()
+                            ? QStringLiteral("aucun affichage n'est indiqué (DISPLAY est vide)")
+                            : QStringLiteral("l'affichage « %1 » ne répond pas")
+                                  .arg(QString::fromLocal8Bit(display));
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("Impossible d'ouvrir la fenêtre de Brivane-8 : %1.")
+                     .arg(why)
+                     .toLocal8Bit()
+                     .constData());
+    return 1;
+}
 
 int reportStartupFailure(int &argc, char **argv, const QString &message)
 {
@@ -30,32 +115,19 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     std::fflush(stderr);
     if (!displayReachable())
         return 1;
-    // A display that is named but does not answer makes Qt abort the process: offer it
-    // the offscreen platform to fall back on, so the run still ends with status 1. Qt's
-    // own complaints on the way are English; the French cause is already out.
-    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    const bool fallback = !chosen.contains("offscreen");
-    if (fallback) {
-        QByteArray wanted = chosen;
-        if (wanted.isEmpty())
-            wanted = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? "wayland;xcb" : "xcb";
-        qputenv("QT_QPA_PLATFORM", wanted + ";offscreen");
-    }
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const PlatformFallback fallback = offerPlatformFallback();
     QApplication app(argc, argv);
-    qInstallMessageHandler(previous);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        if (fallback) {
-            std::fprintf(stderr, "%s\n",
-                         QStringLiteral("(Affichage injoignable : ce message ne peut pas être "
-                                        "montré dans une fenêtre.)")
-                             .toLocal8Bit()
-                             .constData());
-        }
+    if (fellBackToOffscreen(fallback)) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("(Affichage injoignable : ce message ne peut pas être "
+                                    "montré dans une fenêtre.)")
+                         .toLocal8Bit()
+                         .constData());
         return 1;
     }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        QGuiApplication::platformName() == QLatin1String("minimal"))
+        return 1;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
     // Started from the desktop menu, the user never chose that folder: name it.

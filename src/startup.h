@@ -1,8 +1,25 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Tells the user that the program cannot start: always on the error stream, and in a
 // message box where the platform can show one (on Windows the program has no console,
 // and a silent exit would leave the user with nothing). Returns the exit status, 1.
 int reportStartupFailure(int &argc, char **argv, const QString &message);
+
+// A display that is named but does not answer makes Qt abort the process. Before the
+// application object is made, offerPlatformFallback() lets Qt fall back to its
+// offscreen platform instead; once it is made, fellBackToOffscreen() says whether it
+// did (and restores the environment the user had, which child processes inherit).
+struct PlatformFallback
+{
+    QByteArray chosen;
+    bool wasSet = false;
+    bool offered = false;
+};
+PlatformFallback offerPlatformFallback();
+bool fellBackToOffscreen(const PlatformFallback &fallback);
+
+// Says on the error stream, in French, that no window can be shown. Returns 1.
+int reportUnreachableDisplay();

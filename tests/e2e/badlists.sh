@@ -137,5 +137,25 @@ while IFS='|' read -r name maker cause; do
     fi
 done <<<"$cases"
 
+# A good list, but the display named does not answer, or none is named: Qt would abort.
+no_display "$WORK"
+for display in "$(cat "$WORK/.display")" ""; do
+    status=0
+    (cd "$WORK" && cp good.gli kyv8.gli && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
+        DISPLAY="$display" timeout "$TIMEOUT" "$BRIVANE" >"$WORK/nodisplay.out" \
+        2>"$WORK/nodisplay.err") || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "FAIL: good list, display « $display »: exit status $status, expected 1"
+        failed=$((failed + 1))
+    elif ! grep -qF "Impossible d'ouvrir la fenêtre de Brivane-8 : " "$WORK/nodisplay.err"; then
+        echo "FAIL: good list, display « $display »: no French cause on the error stream"
+        sed 's/^/    /' "$WORK/nodisplay.err"
+        failed=$((failed + 1))
+    else
+        echo "PASS: good list, display « $display »: $(head -n1 "$WORK/nodisplay.err")"
+        passed=$((passed + 1))
+    fi
+done
+
 echo "bad word-list files: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
