@@ -29,9 +29,15 @@ start_wine() {
     # Gecko and Mono are not packaged: no offer to download them.
     WINEDLLOVERRIDES='mscoree=;mshtml=' wineboot --init >"$WORK/wineboot.log" 2>&1 ||
         fail "wineboot: $(cat "$WORK/wineboot.log")"
-    # The Windows user is named after the Unix one.
-    DOCS=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | grep -v '/Public/' | head -n1)
-    [ -d "$DOCS" ] || fail "no Documents folder in the prefix"
+    # The Windows user is named after the Unix one. Wine makes its Documents and
+    # Desktop links to the Unix home; real folders, as on Windows, keep them apart.
+    local user
+    user=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | grep -v '/Public/' | head -n1)
+    user=$(dirname "$user")
+    for d in Documents Desktop; do
+        rm -f "$user/$d" && mkdir -p "$user/$d"
+    done
+    DOCS=$user/Documents
     echo "wine prefix ready in $((SECONDS - t0)) s"
 }
 

@@ -16,11 +16,20 @@ unit_one() {
         return 1
     fi
     echo "   $name: $(grep '^Totals:' "$dir/result.txt" | tr -d '\r')"
+    grep -A1 '^SKIP' "$dir/result.txt" | grep -v '^--' | sed 's/^/     /' | tr -d '\r' || true
 }
+
+# tst_fonts checks the stand-ins for the forms' fonts that the program registers
+# only off Windows, where those fonts are missing; Windows has them.
+UNIT_NOT_ON_WINDOWS="tst_fonts"
 
 unit_tests() {
     local exe failed=0
     for exe in "$BUILD"/tst_*.exe; do
+        if [[ " $UNIT_NOT_ON_WINDOWS " == *" $(basename "$exe" .exe) "* ]]; then
+            echo "   $(basename "$exe" .exe): not run (Linux only)"
+            continue
+        fi
         unit_one "$exe" || failed=1
     done
     [ "$failed" -eq 0 ] || fail "unit tests failed under Wine"
