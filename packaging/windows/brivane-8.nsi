@@ -45,7 +45,7 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckInstallDir
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} est installé.$\r$\n$\r$\nAvant de le lancer, placez la liste de mots « kyv8.gli » dans le dossier « $DOCUMENTS\${PRODUCT} ». Les journaux d'arbitrage seront écrits dans son sous-dossier « verif »."
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} est installé.$\r$\n$\r$\nAvant de le lancer, placez la liste de mots « kyv8.gli » dans son dossier de travail, « Documents\${PRODUCT} »."
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LISEZMOI.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Lire LISEZMOI.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
@@ -91,7 +91,7 @@ Function CheckInstallDir
     Delete "$INSTDIR\brivane-essai-ecriture.tmp"
 FunctionEnd
 
-Section "${PRODUCT} (programme et menu Démarrer)" SecMain
+Section "${PRODUCT}" SecMain
     SectionIn RO
     ; The page above is skipped by a silent installation: check again.
     ClearErrors
