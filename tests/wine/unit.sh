@@ -16,7 +16,7 @@ unit_one() {
         return 1
     fi
     echo "   $name: $(grep '^Totals:' "$dir/result.txt" | tr -d '\r')"
-    grep -A1 '^SKIP' "$dir/result.txt" | grep -v '^--' | sed 's/^/     /' | tr -d '\r' || true
+    grep '^SKIP' "$dir/result.txt" | sed 's/^/     /' | tr -d '\r' || true
 }
 
 # tst_fonts checks the stand-ins for the forms' fonts that the program registers

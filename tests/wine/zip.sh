@@ -21,19 +21,18 @@ assert 'kyv8.gli' in text and 'verif' in text
 assert text.count('\r\n') == text.count('\n') > 10
 PY
 
-    # Programs that need no DLL beside them, only Windows' own.
-    local exe
+    # Programs that need no DLL beside them, only Windows' own; the program without a
+    # console, the two tools with one.
+    local exe headers
     for exe in brivane kyvtool dawgkyv; do
-        if x86_64-w64-mingw32-objdump -p "$dir/$exe.exe" | grep -i 'DLL Name' |
-            grep -iE 'libstdc|libgcc|winpthread|Qt6|zlib|deflate'; then
+        headers=$(x86_64-w64-mingw32-objdump -p "$dir/$exe.exe")
+        if grep -i 'DLL Name' <<<"$headers" | grep -iE 'libstdc|libgcc|winpthread|Qt6|zlib|deflate'; then
             fail "$exe.exe needs DLLs of its own"
         fi
-    done
-    x86_64-w64-mingw32-objdump -p "$dir/brivane.exe" | grep -q 'Subsystem.*Windows GUI' ||
-        fail "brivane.exe is not a GUI program"
-    for exe in kyvtool dawgkyv; do
-        x86_64-w64-mingw32-objdump -p "$dir/$exe.exe" | grep -q 'Subsystem.*Windows CUI' ||
-            fail "$exe.exe is not a console program"
+        case $exe in
+        brivane) grep -q 'Subsystem.*Windows GUI' <<<"$headers" || fail "$exe.exe is not a GUI program" ;;
+        *) grep -q 'Subsystem.*Windows CUI' <<<"$headers" || fail "$exe.exe is not a console program" ;;
+        esac
     done
 
     (cd "$dir" && exec wine ./brivane.exe 2>"$WORK/zip.err") &
