@@ -35,6 +35,23 @@ PY
         esac
     done
 
+    # Explorer's icon and version sheet: icon, icon group and version resources, in
+    # French, with version 8.00 and the French product name.
+    local resources
+    resources=$(x86_64-w64-mingw32-objdump -p "$dir/brivane.exe" | sed -n '/The .rsrc Resource Directory/,$p')
+    for type in 0x000003 0x00000e 0x000010; do
+        grep -q "^0[0-9a-f]*   Entry: ID: $type," <<<"$resources" || fail "brivane.exe lacks resource type $type"
+    done
+    [ "$(grep -c 'Entry: ID: 0x00040c,' <<<"$resources")" -eq 3 ] || fail "resources not in French: $resources"
+    python3 - "$dir/brivane.exe" <<'PY' || fail "no version 8.00 with the French product name"
+import sys
+data = open(sys.argv[1], 'rb').read()
+def has(key, value):
+    return (key + '\0').encode('utf-16-le') in data and (value + '\0').encode('utf-16-le') in data
+assert has('ProductVersion', '8.00') and has('FileVersion', '8.00')
+assert has('ProductName', 'Brivane-8 : vérificateur de mots')
+PY
+
     (cd "$dir" && exec wine ./brivane.exe 2>"$WORK/zip.err") &
     expect_error_box $!
     grep -q 'kyv8.gli' "$WORK/zip.err" || fail "stderr: $(cat "$WORK/zip.err")"
