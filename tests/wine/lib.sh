@@ -49,8 +49,11 @@ run_test() {
     echo "== wine: $name"
     ( "$2" ) || status=$?
     # Programs left over by a failed test would disturb the next one: end every
-    # process of this prefix; the next program starts the server again.
-    [ "$status" -eq 0 ] || wineserver -k 2>/dev/null || true
+    # process of this prefix, and start its server again.
+    if [ "$status" -ne 0 ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver --persistent 2>/dev/null || true
+    fi
     if [ "$status" -eq 0 ]; then
         PASSED+=("$name")
         echo "   ok ($((SECONDS - t0)) s)"
@@ -63,11 +66,6 @@ run_test() {
 summary() {
     echo "wine tests: ${#PASSED[@]} passed, ${#FAILED[@]} failed${FAILED:+: ${FAILED[*]}}"
     [ "${#FAILED[@]}" -eq 0 ]
-}
-
-# wine_pid PATTERN: the Linux pid of the Windows process whose command line matches.
-wine_pid() {
-    pgrep -f "$1" -u "$(id -u)" | head -n1
 }
 
 # make_list DIR WORD...: a kyv8.gli of those words, made by the Windows kyvtool.
