@@ -17,7 +17,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # Source packages need a deb-src line for the release this machine runs.
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-if ! grep -rqs '^\(Types: *deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
         "$codename" | $SUDO tee /etc/apt/sources.list.d/brivane-deb-src.sources >/dev/null
     $SUDO apt-get update -qq
