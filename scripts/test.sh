@@ -4,12 +4,24 @@
 # Then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (preset "asan", build-asan/), and the word-list fuzzer: the committed corpus
 # replayed and about a minute of fuzzing (preset "fuzz", build-fuzz/).
-# SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
+# Then the Windows build (scripts/build-windows.sh: build-windows/ and the packages in
+# dist/) and its tests under Wine (tests/wine/run.sh): unit tests, brivane.exe end to
+# end, the installer.
+# SKIP_WINDOWS=1, SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DBRIVANE_BUILD_TESTS=ON
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 300
+
+if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
+    echo "== Windows: build, packages, tests under Wine"
+    start=$SECONDS
+    scripts/install-deps-windows.sh
+    SKIP_INSTALL=1 scripts/build-windows.sh
+    tests/wine/run.sh build-windows dist
+    echo "== Windows part: $((SECONDS - start)) s"
+fi
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
     echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -178,9 +178,15 @@ QStringList tst_AutoArbitre::logLines()
     QFile f(logPath());
     if (!f.open(QIODevice::ReadOnly))
         return {QStringLiteral("<no log file>")};
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (bytes.isEmpty())
         return {};
+#ifdef Q_OS_WIN
+    // The log is a text file: Windows' line end, CR LF, on every line.
+    if (bytes.count("\r\n") != bytes.count('\n'))
+        return {QStringLiteral("<line end not CR LF>")};
+    bytes.replace("\r\n", "\n");
+#endif
     if (!bytes.endsWith('\n'))
         return {QStringLiteral("<last line unterminated>")};
     QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
@@ -450,8 +456,13 @@ void tst_AutoArbitre::logExample()
 
     QFile f(logPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+#ifdef Q_OS_WIN
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\n')); // this platform's line end is CR LF
+    bytes.replace("\r\n", "\n");
+#else
     QVERIFY(!bytes.contains('\r')); // this platform's line end is LF
+#endif
     const QList<QByteArray> lines = bytes.split('\n');
     QCOMPARE(lines.size(), 10); // nine lines, each ended
     const char *const texts[] = {"Jugement de AA - INPLENO",

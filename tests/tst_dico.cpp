@@ -281,12 +281,18 @@ void tst_Dico::diagnosticEntry()
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardOutput(), QByteArray("AA\t->\tTrue\n"
-                                                   "ZYTHUMS\t->\tTrue\n"
-                                                   "ABDO\t->\tFalse\n"
-                                                   "ARGH\t->\tTrue\n"
-                                                   "ARGHS\t->\tFalse\n"
-                                                   "INPLENO\t->\tFalse\n"));
+    QByteArray out = p.readAllStandardOutput();
+#ifdef Q_OS_WIN
+    // Standard output is in text mode: every line ends with CR LF there.
+    QCOMPARE(out.count("\r\n"), out.count('\n'));
+    out.replace("\r\n", "\n");
+#endif
+    QCOMPARE(out, QByteArray("AA\t->\tTrue\n"
+                             "ZYTHUMS\t->\tTrue\n"
+                             "ABDO\t->\tFalse\n"
+                             "ARGH\t->\tTrue\n"
+                             "ARGHS\t->\tFalse\n"
+                             "INPLENO\t->\tFalse\n"));
 
     QVERIFY(QFile::remove(path()));
     p.start(QStringLiteral(DAWGKYV_EXE), {});

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds Brivane-8 for 64-bit Windows on Debian and writes the club packages:
+#   dist/Brivane-8-8.00-windows-x64.zip   one folder Brivane-8/, unzip and run
+#   dist/Brivane-8-8.00-setup.exe         installer (NSIS, in French)
+# Build folder: build-windows/ (CMake preset "windows", tests included).
+# Qt for Windows: see scripts/qt-mingw.sh (QT_MINGW_DIR, else ../shared/windows/,
+# else built from Debian's sources once). SKIP_INSTALL=1 leaves the packages alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+version=8.00
+
+if [ "${SKIP_INSTALL:-0}" != 1 ]; then
+    scripts/install-deps.sh
+    scripts/install-deps-windows.sh
+fi
+QT_MINGW_DIR=$(scripts/qt-mingw.sh)
+export QT_MINGW_DIR
+echo "== Qt for Windows: $QT_MINGW_DIR"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# The package folder, as the club gets it.
+stage=$root/build-windows/stage
+rm -rf "$stage" && mkdir -p "$stage/Brivane-8/doc"
+for exe in brivane kyvtool dawgkyv; do
+    x86_64-w64-mingw32-strip -o "$stage/Brivane-8/$exe.exe" "$(find build-windows -maxdepth 2 -name "$exe.exe" | head -n1)"
+done
+cp build-windows/doc/brivane.chm "$stage/Brivane-8/doc/"
+# Notepad reads UTF-8 reliably only with its byte-order mark; Windows' line ends.
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' packaging/windows/LISEZMOI.txt; } >"$stage/Brivane-8/LISEZMOI.txt"
+
+# Same bytes from the same sources: fixed dates in the archive.
+stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+find "$stage" -exec touch -h -d "@$stamp" {} +
+
+mkdir -p dist
+zipfile=$root/dist/Brivane-8-$version-windows-x64.zip
+rm -f "$zipfile"
+(cd "$stage" && find Brivane-8 | LC_ALL=C sort | zip -q -X -9 "$zipfile" -@)
+
+setup=$root/dist/Brivane-8-$version-setup.exe
+rm -f "$setup"
+makensis -V2 -INPUTCHARSET UTF8 \
+    -DSTAGE="$stage" -DOUTFILE="$setup" -DICON="$root/src/icons/brivane.ico" \
+    packaging/windows/brivane-8.nsi
+
+ls -l "$zipfile" "$setup"

@@ -1,0 +1,38 @@
+# "Aide" starts Wine's hh.exe with .\doc\brivane.chm; its window appears; closing the
+# main window ends the viewer and the run (status 0).
+help_viewer() {
+    local run=$WORK/help
+    mkdir -p "$run/doc"
+    make_list "$run" maison
+    cp "$BUILD/doc/brivane.chm" "$run/doc/"
+    (cd "$run" && exec wine "$BUILD/brivane.exe") &
+    local app=$!
+    local main help
+    main=$(find_window '^Brivane-8$' 30) || fail "no main window"
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key Down Return # after the separator: Aide
+    help=$(find_window '^Aide de Brivane-8$' 30) || fail "no help window"
+    import -window "$help" "$WORK/wine-help.png"
+    # Wine shows a Windows process's command line as its name.
+    local viewer
+    viewer=$(pgrep -a -f 'hh\.exe' -u "$(id -u)" | grep -v 'start\.exe' | head -n1)
+    case $viewer in
+    *'hh.exe .\doc\brivane.chm') ;;
+    *) fail "viewer started as: $viewer" ;;
+    esac
+
+    python3 "$HERE/../e2e/wm_close.py" "$main"
+    timeout 20 tail --pid=$app -f /dev/null || fail "brivane.exe did not end when its window closed"
+    local status=0
+    wait $app || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^Aide de Brivane-8$' >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the help window stayed after the main window closed"
+}
+
+run_test "help viewer" help_viewer

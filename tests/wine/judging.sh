@@ -1,0 +1,93 @@
+# Challenge judging in the real brivane.exe: full screen, one invalid and one valid
+# move, then the log's exact bytes, with Windows' CR LF line ends and the empty line
+# after each judgement; closing the dialog ends the run with status 0.
+count_colour() {
+    import -window "$1" "$WORK/shot.png"
+    /usr/bin/convert "$WORK/shot.png" -crop 1x2000+20+0 -depth 8 txt:- | grep -c "$2" || true
+}
+
+wait_colour() {
+    for _ in $(seq 50); do
+        [ "$(count_colour "$1" "$2")" -gt 10 ] && return 0
+        sleep 0.1
+    done
+    fail "no $2 field ($3)"
+}
+
+judging() {
+    local run=$WORK/judging
+    mkdir -p "$run"
+    make_list "$run" maison abc zythums
+    local start
+    start=$(date +%s)
+    (cd "$run" && exec wine "$BUILD/brivane.exe") &
+    local app=$!
+    local main dlg size=
+    main=$(find_window '^Brivane-8$' 30) || fail "no main window"
+    xdotool windowactivate --sync "$main"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key Return # the first entry: Auto-Arbitrage
+    dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
+    for _ in $(seq 50); do
+        read -r _ size <<<"$(xdotool getwindowgeometry "$dlg" | grep Geometry)"
+        [ "$size" = "1024x768" ] && break
+        sleep 0.1
+    done
+    [ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
+    sleep 0.5
+    if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
+        fail "the main window is still shown"
+    fi
+    xdotool windowactivate --sync "$dlg"
+
+    xdotool type --delay 50 'maison zorglub'
+    xdotool key Return
+    wait_colour "$dlg" '#FFFF00' "announcement"
+    xdotool key Return
+    wait_colour "$dlg" '#FF0000' "invalid verdict"
+    import -window "$dlg" "$WORK/wine-invalid.png"
+    xdotool key Return # ready for the next challenge
+    sleep 0.3
+    xdotool type --delay 50 'zythums'
+    xdotool key Return
+    wait_colour "$dlg" '#FFFF00' "second announcement"
+    xdotool key Return
+    wait_colour "$dlg" '#00FF00' "valid verdict"
+    import -window "$dlg" "$WORK/wine-valid.png"
+
+    python3 "$HERE/../e2e/wm_close.py" "$dlg"
+    timeout 20 tail --pid=$app -f /dev/null || fail "brivane.exe did not end when the dialog closed"
+    local status=0
+    wait $app || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+
+    local logs
+    logs=$(ls "$run"/verif/)
+    [ "$(echo "$logs" | wc -l)" -eq 1 ] || fail "verif holds: $logs"
+    python3 - "$run/verif/$logs" "$start" "$(date +%s)" <<'PY' || fail "log bytes differ"
+import re, sys, time
+path, start, end = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+name = path.rsplit('/', 1)[1]
+m = re.fullmatch(r'brivane-log--(\d{14})\.txt', name)
+assert m, name
+def within(stamp, fmt):
+    t = time.mktime(time.strptime(stamp, fmt))
+    assert start - 1 <= t <= end + 1, (stamp, start, end)
+within(m.group(1), '%Y%m%d%H%M%S')
+data = open(path, 'rb').read()
+stamp = rb'(\d\d/\d\d/\d{4} - \d\d:\d\d:\d\d) -> '
+expected = [b'Jugement de MAISON - ZORGLUB\r\n', b'\tMAISON est bon\r\n',
+            b'\tZORGLUB est mauvais\r\n', b"\t Le coup n'est pas valide\r\n\r\n",
+            b'Jugement de ZYTHUMS\r\n', b'\tZYTHUMS est bon\r\n',
+            b'\t Le coup est valide\r\n\r\n']
+pattern = b''.join(stamp + re.escape(e) for e in expected)
+found = re.fullmatch(pattern, data)
+if not found:
+    sys.exit('log holds %r' % data)
+for s in found.groups():
+    within(s.decode(), '%d/%m/%Y - %H:%M:%S')
+PY
+}
+
+run_test "judging and its log" judging

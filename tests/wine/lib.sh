@@ -1,0 +1,78 @@
+# Wine for the tests: one prefix, kept alive for the whole run, under the X server of
+# ../e2e/lib.sh; and a summary of results, each test running in a subshell so that a
+# failure (fail() exits) ends that test only.
+
+# The Windows programs choose their own platform (windows); ../e2e/lib.sh asks xcb.
+unset QT_QPA_PLATFORM
+export WINEDEBUG=-all
+export WINEPREFIX=$WORK/wineprefix
+# Wine links the prefix's Documents and Desktop to those of $HOME: keep the run's
+# files out of the real home.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+
+eval "e2e_$(declare -f cleanup)"
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    # WINE_SHOTS=DIR keeps the screenshots the tests took, to look at.
+    if [ -n "${WINE_SHOTS:-}" ]; then
+        mkdir -p "$WINE_SHOTS" && cp "$WORK"/wine-*.png "$WINE_SHOTS"/ 2>/dev/null || true
+    fi
+    e2e_cleanup
+}
+
+start_wine() {
+    local t0=$SECONDS
+    # The server stays up between programs, or each start pays for a new one.
+    mkdir -p "$WINEPREFIX"
+    wineserver --persistent || fail "wineserver did not start"
+    # Gecko and Mono are not packaged: no offer to download them.
+    WINEDLLOVERRIDES='mscoree=;mshtml=' wineboot --init >"$WORK/wineboot.log" 2>&1 ||
+        fail "wineboot: $(cat "$WORK/wineboot.log")"
+    # The Windows user is named after the Unix one. Wine makes its Documents and
+    # Desktop links to the Unix home; real folders, as on Windows, keep them apart.
+    local user
+    user=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | grep -v '/Public/' | head -n1)
+    user=$(dirname "$user")
+    for d in Documents Desktop; do
+        rm -f "$user/$d" && mkdir -p "$user/$d"
+    done
+    DOCS=$user/Documents
+    echo "wine prefix ready in $((SECONDS - t0)) s"
+}
+
+PASSED=()
+FAILED=()
+# run_test NAME FUNCTION: runs it in a subshell and records the result.
+run_test() {
+    local name=$1 t0=$SECONDS status=0
+    echo "== wine: $name"
+    ( "$2" ) || status=$?
+    # Programs left over by a failed test would disturb the next one: end every
+    # process of this prefix, and start its server again.
+    if [ "$status" -ne 0 ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver --persistent 2>/dev/null || true
+    fi
+    if [ "$status" -eq 0 ]; then
+        PASSED+=("$name")
+        echo "   ok ($((SECONDS - t0)) s)"
+    else
+        FAILED+=("$name")
+        echo "   FAILED ($((SECONDS - t0)) s)"
+    fi
+}
+
+summary() {
+    echo "wine tests: ${#PASSED[@]} passed, ${#FAILED[@]} failed${FAILED:+: ${FAILED[*]}}"
+    [ "${#FAILED[@]}" -eq 0 ]
+}
+
+# make_list DIR WORD...: a kyv8.gli of those words, made by the Windows kyvtool.
+make_list() {
+    local dir=$1
+    shift
+    printf '%s\n' "$@" >"$WORK/words.txt"
+    (cd "$dir" && wine "$BUILD/kyvtool.exe" make "$(winepath -w "$WORK/words.txt")" kyv8.gli >/dev/null) ||
+        fail "kyvtool.exe make failed"
+}

@@ -1,0 +1,73 @@
+# The zip as a club gets it: one folder Brivane-8 with the programs, the help and
+# LISEZMOI.txt (CR LF); unzipped into any writable folder, brivane.exe runs there:
+# without a list the error box and status 1, with one the main window.
+zip_package() {
+    local zip=$DIST/Brivane-8-8.00-windows-x64.zip
+    [ -f "$zip" ] || fail "no $zip"
+    local listing
+    listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+    [ "$listing" = "Brivane-8/ Brivane-8/LISEZMOI.txt Brivane-8/brivane.exe Brivane-8/dawgkyv.exe Brivane-8/doc/ Brivane-8/doc/brivane.chm Brivane-8/kyvtool.exe " ] ||
+        fail "the zip holds: $listing"
+    local dest="$WORK/clé USB"
+    mkdir -p "$dest"
+    unzip -q "$zip" -d "$dest"
+    local dir="$dest/Brivane-8"
+    python3 - "$dir/LISEZMOI.txt" <<'PY' || fail "LISEZMOI.txt is not UTF-8 text with CR LF line ends"
+import sys
+data = open(sys.argv[1], 'rb').read()
+assert data.startswith(b'\xef\xbb\xbf')
+text = data[3:].decode('utf-8')
+assert 'kyv8.gli' in text and 'verif' in text
+assert text.count('\r\n') == text.count('\n') > 10
+PY
+
+    # Programs that need no DLL beside them, only Windows' own; the program without a
+    # console, the two tools with one.
+    local exe headers
+    for exe in brivane kyvtool dawgkyv; do
+        headers=$(x86_64-w64-mingw32-objdump -p "$dir/$exe.exe")
+        if grep -i 'DLL Name' <<<"$headers" | grep -iE 'libstdc|libgcc|winpthread|Qt6|zlib|deflate'; then
+            fail "$exe.exe needs DLLs of its own"
+        fi
+        case $exe in
+        brivane) grep -q 'Subsystem.*Windows GUI' <<<"$headers" || fail "$exe.exe is not a GUI program" ;;
+        *) grep -q 'Subsystem.*Windows CUI' <<<"$headers" || fail "$exe.exe is not a console program" ;;
+        esac
+    done
+
+    # Explorer's icon and version sheet: icon, icon group and version resources, in
+    # French, with version 8.00 and the French product name.
+    local resources
+    resources=$(x86_64-w64-mingw32-objdump -p "$dir/brivane.exe" | sed -n '/The .rsrc Resource Directory/,$p')
+    for type in 0x000003 0x00000e 0x000010; do
+        grep -q "^0[0-9a-f]*   Entry: ID: $type," <<<"$resources" || fail "brivane.exe lacks resource type $type"
+    done
+    [ "$(grep -c 'Entry: ID: 0x00040c,' <<<"$resources")" -eq 3 ] || fail "resources not in French: $resources"
+    python3 - "$dir/brivane.exe" <<'PY' || fail "no version 8.00 with the French product name"
+import sys
+data = open(sys.argv[1], 'rb').read()
+def has(key, value):
+    return (key + '\0').encode('utf-16-le') in data and (value + '\0').encode('utf-16-le') in data
+assert has('ProductVersion', '8.00') and has('FileVersion', '8.00')
+assert has('ProductName', 'Brivane-8 : vérificateur de mots')
+PY
+
+    (cd "$dir" && exec wine ./brivane.exe 2>"$WORK/zip.err") &
+    expect_error_box $!
+    grep -q 'kyv8.gli' "$WORK/zip.err" || fail "stderr: $(cat "$WORK/zip.err")"
+
+    printf 'maison\n' >"$WORK/words.txt"
+    (cd "$dir" && wine ./kyvtool.exe make "$(winepath -w "$WORK/words.txt")" kyv8.gli >/dev/null) ||
+        fail "kyvtool.exe from the zip failed"
+    (cd "$dir" && exec wine ./brivane.exe) &
+    local app=$!
+    local win
+    win=$(find_window '^Brivane-8$' 30) || fail "no main window"
+    python3 "$HERE/../e2e/wm_close.py" "$win"
+    timeout 20 tail --pid=$app -f /dev/null || fail "brivane.exe did not end"
+    local status=0
+    wait $app || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+run_test "zip package" zip_package
