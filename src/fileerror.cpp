@@ -4,6 +4,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace fileerror {
 
 QString fromErrno(int error)
@@ -60,10 +64,79 @@ QString fromErrno(int error)
     }
 }
 
-QString fromFile(const QFileDevice &file, int savedErrno)
+QString fromWindowsError(unsigned long error)
 {
-    if (savedErrno != 0)
-        return fromErrno(savedErrno);
+    // The codes of winerror.h, spelt out so that the mapping builds and is tested
+    // everywhere.
+    switch (error) {
+    case 2: // ERROR_FILE_NOT_FOUND
+        return fromErrno(ENOENT);
+    case 3: // ERROR_PATH_NOT_FOUND: also when a part of the path is a file
+        return QStringLiteral("un élément du chemin n'existe pas ou n'est pas un dossier");
+    case 4: // ERROR_TOO_MANY_OPEN_FILES
+        return fromErrno(EMFILE);
+    case 5:    // ERROR_ACCESS_DENIED
+    case 1314: // ERROR_PRIVILEGE_NOT_HELD
+        return fromErrno(EACCES);
+    case 8:  // ERROR_NOT_ENOUGH_MEMORY
+    case 14: // ERROR_OUTOFMEMORY
+        return fromErrno(ENOMEM);
+    case 15: // ERROR_INVALID_DRIVE
+    case 21: // ERROR_NOT_READY
+        return QStringLiteral("lecteur absent ou pas prêt");
+    case 19: // ERROR_WRITE_PROTECT
+        return fromErrno(EROFS);
+    case 32: // ERROR_SHARING_VIOLATION
+    case 33: // ERROR_LOCK_VIOLATION
+        return fromErrno(EBUSY);
+    case 39:  // ERROR_HANDLE_DISK_FULL
+    case 112: // ERROR_DISK_FULL
+        return fromErrno(ENOSPC);
+    case 53: // ERROR_BAD_NETPATH
+    case 67: // ERROR_BAD_NET_NAME
+        return QStringLiteral("chemin réseau introuvable");
+    case 80:  // ERROR_FILE_EXISTS
+    case 183: // ERROR_ALREADY_EXISTS
+        return fromErrno(EEXIST);
+    case 123: // ERROR_INVALID_NAME
+        return QStringLiteral("nom de fichier ou de dossier incorrect");
+    case 206: // ERROR_FILENAME_EXCED_RANGE
+        return fromErrno(ENAMETOOLONG);
+    case 23:   // ERROR_CRC
+    case 1117: // ERROR_IO_DEVICE
+        return fromErrno(EIO);
+    default:
+        return QStringLiteral("erreur système n° %1").arg(error);
+    }
+}
+
+int lastError()
+{
+#ifdef Q_OS_WIN
+    return int(GetLastError());
+#else
+    return errno;
+#endif
+}
+
+void clearLastError()
+{
+#ifdef Q_OS_WIN
+    SetLastError(0);
+#else
+    errno = 0;
+#endif
+}
+
+QString fromFile(const QFileDevice &file, int savedError)
+{
+#ifdef Q_OS_WIN
+    if (savedError != 0)
+        return fromWindowsError(unsigned(savedError));
+#else
+    if (savedError != 0)
+        return fromErrno(savedError);
+#endif
     switch (file.error()) {
     case QFileDevice::NoError:
         return QStringLiteral("aucune erreur signalée");

@@ -11,9 +11,18 @@ namespace fileerror {
 // The cause for a system error number (errno), e.g. "accès refusé". Never empty.
 QString fromErrno(int error);
 
-// The cause for a file that failed to open, read or write. `savedErrno` is errno taken
-// right after the failing call, or 0 when the platform does not set it (Windows): the
-// cause then comes from Qt's error kind.
-QString fromFile(const QFileDevice &file, int savedErrno);
+// The cause for a Windows system error code (GetLastError()). Never empty.
+QString fromWindowsError(unsigned long error);
+
+// The system's own error code, read right after a failing call and cleared right
+// before it: errno, and on Windows, where Qt's file calls go to the Win32 API and leave
+// errno alone, GetLastError().
+int lastError();
+void clearLastError();
+
+// The cause for a file that failed to open, read or write. `savedError` is lastError()
+// taken right after the failing call, or 0 when there is none: the cause then comes
+// from Qt's error kind.
+QString fromFile(const QFileDevice &file, int savedError);
 
 } // namespace fileerror

@@ -460,6 +460,9 @@ void tst_Dico::commaProbesOnTwoWordLists()
 
 void tst_Dico::brokenLink()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, not a symbolic link");
+#endif
     const QString target = m_dir->filePath(QStringLiteral("gone.gli"));
     QVERIFY(QFile::link(target, path()));
     try {

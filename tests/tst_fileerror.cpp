@@ -48,6 +48,8 @@ private slots:
     void errnoCause_data();
     void errnoCause();
     void everyErrnoIsFrench();
+    void windowsErrorCause_data();
+    void windowsErrorCause();
     void qtKindsAreFrench();
     void logCreationBox_data();
     void logCreationBox();
@@ -85,6 +87,30 @@ void tst_FileError::everyErrnoIsFrench()
     }
 }
 
+void tst_FileError::windowsErrorCause_data()
+{
+    QTest::addColumn<uint>("error");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("file not found") << 2u << QStringLiteral("fichier ou dossier introuvable");
+    QTest::newRow("path not found")
+        << 3u << QStringLiteral("un élément du chemin n'existe pas ou n'est pas un dossier");
+    QTest::newRow("access denied") << 5u << QStringLiteral("accès refusé");
+    QTest::newRow("write protected") << 19u << QStringLiteral("le support est en lecture seule");
+    QTest::newRow("sharing violation")
+        << 32u << QStringLiteral("fichier occupé par un autre programme");
+    QTest::newRow("disk full") << 112u << QStringLiteral("plus de place sur le disque");
+    QTest::newRow("invalid name") << 123u
+                                  << QStringLiteral("nom de fichier ou de dossier incorrect");
+    QTest::newRow("unknown code") << 99999u << QStringLiteral("erreur système n° 99999");
+}
+
+void tst_FileError::windowsErrorCause()
+{
+    QFETCH(uint, error);
+    QFETCH(QString, cause);
+    QCOMPARE(fileerror::fromWindowsError(error), cause);
+}
+
 void tst_FileError::qtKindsAreFrench()
 {
     // Without an error number (Windows), the cause comes from Qt's kind of error.
@@ -104,7 +130,12 @@ void tst_FileError::logCreationBox_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("cause");
     QTest::newRow("verif is a plain file")
-        << QStringLiteral("file") << QStringLiteral("un élément du chemin n'est pas un dossier");
+        << QStringLiteral("file")
+#ifdef Q_OS_WIN
+        << QStringLiteral("un élément du chemin n'existe pas ou n'est pas un dossier");
+#else
+        << QStringLiteral("un élément du chemin n'est pas un dossier");
+#endif
     QTest::newRow("verif is read-only")
         << QStringLiteral("readonly") << QStringLiteral("accès refusé");
     QTest::newRow("verif leads into /proc") << QStringLiteral("proc") << QString();
@@ -123,6 +154,8 @@ void tst_FileError::logCreationBox()
 #ifdef Q_OS_UNIX
         if (geteuid() == 0)
             QSKIP("permissions do not stop root");
+#else
+        QSKIP("a read-only folder still takes new files on Windows");
 #endif
         QVERIFY(QDir().mkdir(QStringLiteral("verif")));
         QVERIFY(QFile::setPermissions(QStringLiteral("verif"), QFile::ReadOwner | QFile::ExeOwner));

@@ -171,8 +171,14 @@ void tst_KyvTool::makeNeverOverwritesItsInput()
     const QByteArray input = "maison\nchat\n";
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+#ifdef Q_OS_WIN
+    // QFile::link makes a shortcut there, and there is no shell to make a hard link.
+    if (output.contains(QLatin1String("link")) || output.startsWith(QLatin1String("hard")))
+        QSKIP("links are made with Unix calls and a Unix shell");
+#else
     QVERIFY(QFile::link(dir.filePath("in.txt"), dir.filePath("link.txt")));
     QCOMPARE(shell(dir.path(), QStringLiteral("ln \"$DIR/in.txt\" \"$DIR/hard.txt\"")), 0);
+#endif
     QByteArray err;
     QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath(output)}, nullptr, &err), 1);
     QVERIFY2(QString::fromLocal8Bit(err).contains(u"est aussi la liste de départ"),
@@ -210,6 +216,9 @@ void tst_KyvTool::throughPipes()
     QFETCH(QString, command);
     QFETCH(int, status);
     QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+    QSKIP("pipes, named pipes and devices are made with a Unix shell");
+#endif
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("kyv8.gli"), fixtures::wordListFile("AA,AB,AC")));
     QByteArray out, err;
@@ -221,6 +230,9 @@ void tst_KyvTool::throughPipes()
 // 1 GiB of commas under a 300 MB address-space limit: the loader runs out of memory.
 void tst_KyvTool::outOfMemoryIsAFrenchCause()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the memory limit is set with a Unix shell's ulimit");
+#endif
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("bomb.gli"),
                                 fixtures::wordListFile(QByteArray(64 << 20, ','))));

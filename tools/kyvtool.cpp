@@ -10,7 +10,6 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -136,9 +135,9 @@ int makeList(const QString &input, const QString &output)
         return 1;
     }
     QFile in(input);
-    errno = 0;
+    fileerror::clearLastError();
     if (!in.open(QIODevice::ReadOnly)) {
-        const int openErrno = errno;
+        const int openErrno = fileerror::lastError();
         err(QStringLiteral("Lecture impossible de « %1 » : %2.")
                 .arg(input, fileerror::fromFile(in, openErrno)));
         return 1;
@@ -228,9 +227,9 @@ int makeList(const QString &input, const QString &output)
     const QByteArray packed = qCompress(words.join(QLatin1Char(',')).toLatin1(), 9).mid(4);
     const QByteArray base64 = packed.toBase64();
     QSaveFile out(output);
-    errno = 0;
+    fileerror::clearLastError();
     if (!out.open(QIODevice::WriteOnly)) {
-        const int openErrno = errno;
+        const int openErrno = fileerror::lastError();
         err(QStringLiteral("Écriture impossible de « %1 » : %2.")
                 .arg(output, fileerror::fromFile(out, openErrno)));
         return 1;
@@ -239,9 +238,9 @@ int makeList(const QString &input, const QString &output)
         out.write(base64.mid(i, 76));
         out.write("\n");
     }
-    errno = 0;
+    fileerror::clearLastError();
     if (!out.commit()) {
-        const int commitErrno = errno;
+        const int commitErrno = fileerror::lastError();
         err(QStringLiteral("Écriture impossible de « %1 » : %2.")
                 .arg(output, fileerror::fromFile(out, commitErrno)));
         return 1;

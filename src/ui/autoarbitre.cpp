@@ -13,7 +13,6 @@
 #include <QRegularExpressionValidator>
 #include <QSet>
 
-#include <cerrno>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -268,11 +267,11 @@ void dlg_autoarbitre::_logcreate()
     _log.setFileName(QString(LOGDIR) + QDir::separator() + name);
     // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
     // file's, to reach the disk later behind the players' backs (see _logcommit).
-    errno = 0;
+    fileerror::clearLastError();
     if (!_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text |
                    QIODevice::Unbuffered)) {
         // Qt's errorString() is the system's English text; the user reads French.
-        const int openErrno = errno;
+        const int openErrno = fileerror::lastError();
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
                            .arg(QDir::toNativeSeparators(QFileInfo(_log).absoluteFilePath()),
                                 fileerror::fromFile(_log, openErrno)));
