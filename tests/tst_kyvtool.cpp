@@ -233,6 +233,13 @@ void tst_KyvTool::outOfMemoryIsAFrenchCause()
 #ifdef Q_OS_WIN
     QSKIP("the memory limit is set with a Unix shell's ulimit");
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#endif
+#endif
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("bomb.gli"),
                                 fixtures::wordListFile(QByteArray(64 << 20, ','))));

@@ -101,6 +101,11 @@ while IFS='|' read -r name maker cause; do
         continue
     fi
     limit=$(cat "$dir/.limit" 2>/dev/null || true)
+    if [ -n "$limit" ] && ldd "$BRIVANE" 2>/dev/null | grep -q libasan; then
+        echo "SKIP: $name: AddressSanitizer needs more address space than the limit leaves"
+        skipped=$((skipped + 1))
+        continue
+    fi
     display=$(cat "$dir/.display" 2>/dev/null || true)
     status=0
     if [ -n "$display" ]; then
