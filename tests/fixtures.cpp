@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <zlib.h>
 
@@ -115,6 +117,28 @@ bool play(QLineEdit *field, const QStringList &steps)
         }
     }
     return true;
+}
+
+Gaps textGaps(QWidget *field)
+{
+    const QImage img = field->grab().toImage();
+    const int w = img.width(), h = img.height();
+    int first = -1, last = -1;
+    // The frame and the field's rounded corners stay out: 3 pixels on every side.
+    for (int x = 3; x < w - 3; ++x) {
+        for (int y = h / 4; y < h * 3 / 4; ++y) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    if (first < 0)
+        return {};
+    return {first, w - 1 - last};
 }
 
 } // namespace fixtures

@@ -38,4 +38,14 @@ void typeText(QWidget *w, const QString &text);
 // with a test failure, on an unknown step.
 bool play(QLineEdit *field, const QStringList &steps);
 
+// Columns of `field`, as drawn, that hold black (text) pixels, counted from each side
+// to the first one, along the middle rows: how much room the text leaves on either
+// side. Both are -1 when nothing black is drawn.
+struct Gaps
+{
+    int left = -1;
+    int right = -1;
+};
+Gaps textGaps(QWidget *field);
+
 } // namespace fixtures

@@ -69,35 +69,6 @@ QStringList madeUpWords(int count, int length)
     return words;
 }
 
-// Columns of `field`, as drawn, that hold black (text) pixels, counted from each side
-// to the first one, along the middle rows: how much room the text leaves on either side.
-struct Gaps
-{
-    int left = -1;
-    int right = -1;
-};
-Gaps textGaps(QWidget *field)
-{
-    const QImage img = field->grab().toImage();
-    const int w = img.width(), h = img.height();
-    int first = -1, last = -1;
-    // The frame and the field's rounded corners stay out: 3 pixels on every side.
-    for (int x = 3; x < w - 3; ++x) {
-        for (int y = h / 4; y < h * 3 / 4; ++y) {
-            const QRgb c = img.pixel(x, y);
-            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-        }
-    }
-    if (first < 0)
-        return {};
-    return {first, w - 1 - last};
-}
-
 const QRegularExpression
     kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
 
@@ -847,7 +818,7 @@ void tst_AutoArbitre::wordsFitTheField()
         QCOMPARE(d.tb_words->font().family(), d.font().family());
         QVERIFY(d.tb_words->font().bold() == d.font().bold());
         // Drawn centred, with room on both sides: nothing scrolled out of sight.
-        const Gaps gaps = textGaps(d.tb_words);
+        const fixtures::Gaps gaps = fixtures::textGaps(d.tb_words);
         QVERIFY2(gaps.left > 4 && gaps.right > 4,
                  qPrintable(QStringLiteral("%1 / %2").arg(gaps.left).arg(gaps.right)));
         QVERIFY2(qAbs(gaps.left - gaps.right) <= 6,

@@ -59,25 +59,6 @@ double textContrast(const QImage &img)
     return best;
 }
 
-// Black pixels of `field` counted in from each side, along its middle rows.
-std::pair<int, int> textGaps(QWidget *field)
-{
-    const QImage img = field->grab().toImage();
-    const int w = img.width(), h = img.height();
-    int first = -1, last = -1;
-    for (int x = 3; x < w - 3; ++x) {
-        for (int y = h / 4; y < h * 3 / 4; ++y) {
-            const QRgb c = img.pixel(x, y);
-            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-        }
-    }
-    return first < 0 ? std::pair{-1, -1} : std::pair{first, w - 1 - last};
-}
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -301,7 +282,7 @@ void tst_MainWindow::longWordsFitTheField()
     QCOMPARE(now.pointSize() < 36, smaller);
     QCOMPARE(now.family(), form.family());
     QCOMPARE(now.bold(), form.bold());
-    const auto [left, right] = textGaps(w.tb_input);
+    const auto [left, right] = fixtures::textGaps(w.tb_input);
     const QString gaps = QStringLiteral("%1 / %2").arg(left).arg(right);
     QVERIFY2(left > 4 && right > 4, qPrintable(gaps));
     QVERIFY2(qAbs(left - right) <= 6, qPrintable(gaps));

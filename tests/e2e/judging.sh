@@ -33,17 +33,7 @@ open_judging() {
 (cd "$WORK/run" && exec "$BRIVANE") &
 APP=$!
 open_judging
-size=
-for _ in $(seq 50); do
-    read -r _ size <<<"$(xdotool getwindowgeometry "$DLG" | grep Geometry)"
-    [ "$size" = "1024x768" ] && break
-    sleep 0.1
-done
-[ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
-sleep 0.5
-if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
-    fail "the main window is still shown"
-fi
+expect_fullscreen_alone "$DLG"
 
 xdotool type --delay 30 'maison zorglub'
 # Enter held down (the X server repeats it): one step per press, so the announcement

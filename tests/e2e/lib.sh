@@ -61,6 +61,22 @@ wait_pixel() {
     fail "pixel ($2, $3) is $got, expected $4"
 }
 
+# expect_fullscreen_alone WINDOW: WINDOW covers the whole 1024x768 screen within five
+# seconds, and the main window is no longer shown.
+expect_fullscreen_alone() {
+    local size=
+    for _ in $(seq 50); do
+        read -r _ size <<<"$(xdotool getwindowgeometry "$1" | grep Geometry)"
+        [ "$size" = "1024x768" ] && break
+        sleep 0.1
+    done
+    [ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
+    sleep 0.5
+    if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
+        fail "the main window is still shown"
+    fi
+}
+
 # start_wm: a window manager, for what only one can do (full screen, for one).
 start_wm() {
     openbox --sm-disable >"$WORK/wm.log" 2>&1 &

@@ -22,23 +22,14 @@ judging() {
     start=$(date +%s)
     (cd "$run" && exec wine "$BUILD/brivane.exe") &
     local app=$!
-    local main dlg size=
+    local main dlg
     main=$(find_window '^Brivane-8$' 30) || fail "no main window"
     xdotool windowactivate --sync "$main"
     xdotool key alt+m
     sleep 0.5
     xdotool key Return # the first entry: Auto-Arbitrage
     dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
-    for _ in $(seq 50); do
-        read -r _ size <<<"$(xdotool getwindowgeometry "$dlg" | grep Geometry)"
-        [ "$size" = "1024x768" ] && break
-        sleep 0.1
-    done
-    [ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
-    sleep 0.5
-    if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
-        fail "the main window is still shown"
-    fi
+    expect_fullscreen_alone "$dlg"
     xdotool windowactivate --sync "$dlg"
 
     xdotool type --delay 50 'maison zorglub'
