@@ -7,12 +7,8 @@ help_viewer() {
     cp "$BUILD/doc/brivane.chm" "$run/doc/"
     (cd "$run" && exec wine "$BUILD/brivane.exe") &
     local app=$!
-    local main help
-    main=$(find_window '^Brivane-8$' 30) || fail "no main window"
-    xdotool windowactivate --sync "$main"
-    xdotool key alt+m
-    sleep 0.5
-    xdotool key Down Return # after the separator: Aide
+    local help
+    choose_in_menu Down Return # after the separator: Aide
     help=$(find_window '^Aide de Brivane-8$' 30) || fail "no help window"
     import -window "$help" "$WORK/wine-help.png"
     # Wine shows a Windows process's command line as its name.
@@ -23,7 +19,7 @@ help_viewer() {
     *) fail "viewer started as: $viewer" ;;
     esac
 
-    python3 "$HERE/../e2e/wm_close.py" "$main"
+    python3 "$HERE/../e2e/wm_close.py" "$MAIN"
     timeout 20 tail --pid=$app -f /dev/null || fail "brivane.exe did not end when its window closed"
     local status=0
     wait $app || status=$?

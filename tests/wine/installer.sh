@@ -52,12 +52,8 @@ installer() {
         fail "installed kyvtool.exe failed"
     (cd "$WORK" && exec wine start /wait "$(winepath -w "$startmenu")") &
     local app=$!
-    local main dlg
-    main=$(find_window '^Brivane-8$' 30) || fail "the shortcut started no main window"
-    xdotool windowactivate --sync "$main"
-    xdotool key alt+m
-    sleep 0.5
-    xdotool key Return
+    local dlg
+    choose_in_menu Return # Auto-Arbitrage
     dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     python3 "$HERE/../e2e/wm_close.py" "$dlg"
     timeout 20 tail --pid=$app -f /dev/null || fail "the program did not end"

@@ -22,12 +22,8 @@ judging() {
     start=$(date +%s)
     (cd "$run" && exec wine "$BUILD/brivane.exe") &
     local app=$!
-    local main dlg
-    main=$(find_window '^Brivane-8$' 30) || fail "no main window"
-    xdotool windowactivate --sync "$main"
-    xdotool key alt+m
-    sleep 0.5
-    xdotool key Return # the first entry: Auto-Arbitrage
+    local dlg
+    choose_in_menu Return # the first entry: Auto-Arbitrage
     dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     expect_fullscreen_alone "$dlg"
     xdotool windowactivate --sync "$dlg"

@@ -76,3 +76,13 @@ make_list() {
     (cd "$dir" && wine "$BUILD/kyvtool.exe" make "$(winepath -w "$WORK/words.txt")" kyv8.gli >/dev/null) ||
         fail "kyvtool.exe make failed"
 }
+
+# choose_in_menu KEY...: in the main window (its id left in MAIN), the Mode menu opened
+# with Alt+M and an entry chosen with the keys given.
+choose_in_menu() {
+    MAIN=$(find_window '^Brivane-8$' 30) || fail "no main window"
+    xdotool windowactivate --sync "$MAIN"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key "$@"
+}
