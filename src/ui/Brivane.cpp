@@ -21,10 +21,16 @@ mainWindow::mainWindow(QWidget *parent) : QMainWindow(parent)
     // The window's colour sheet has no selector, so it reaches the "Mode" popup too, and
     // the style then draws the current entry in the highlight's text colour on the
     // window's colour: white on grey or silver, unreadable. The popup's own sheet keeps
-    // the platform's highlight for that entry whatever the window's colour.
-    menu_Mode->setStyleSheet(
-        QStringLiteral("QMenu::item:selected { background-color: palette(highlight); color: "
-                       "palette(highlighted-text); }"));
+    // the platform's highlight for that entry whatever the window's colour. Set when the
+    // menu first opens: parsing a sheet is start-up work the first paint does not need.
+    connect(
+        menu_Mode, &QMenu::aboutToShow, this,
+        [this] {
+            menu_Mode->setStyleSheet(
+                QStringLiteral("QMenu::item:selected { background-color: palette(highlight); "
+                               "color: palette(highlighted-text); }"));
+        },
+        Qt::SingleShotConnection);
     _inputFont = tb_input->font();
     connect(tb_input, &QLineEdit::textChanged, this,
             [this] { fitFieldText(tb_input, _inputFont); });
