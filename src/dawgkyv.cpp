@@ -37,12 +37,12 @@ QString tooLargeCause()
 Dico::Dico(const QString &path)
 {
     try {
-        std::size_t size = 0;
-        dawgkyv::TextBlock raw = dawgkyv::readFile(path, size);
-        const std::size_t packed = dawgkyv::decodeBase64InPlace(raw.data(), size, path);
+        dawgkyv::PackedStream packed = dawgkyv::readPacked(path);
         std::size_t textSize = 0;
-        dawgkyv::TextBlock text = dawgkyv::inflateZlibToBlock(raw.data(), packed, textSize, path);
-        raw = {}; // before the table is built: keeps the peak memory down
+        dawgkyv::TextBlock text = dawgkyv::inflatePacked(packed, textSize, path);
+        // A stream inflated elsewhere goes before the table is built: keeps the peak
+        // memory down.
+        packed = {};
         dico = WordSet(std::move(text), textSize);
     } catch (const std::bad_alloc &) {
         // Everything taken so far is given back by now, so the report can be made.

@@ -44,6 +44,10 @@ private slots:
     void checkedArithmetic_data();
     void checkedArithmetic();
     void bytesReadInOneOrder();
+    void base64InPieces_data();
+    void base64InPieces();
+    void fileThatChangesSizeWhileRead_data();
+    void fileThatChangesSizeWhileRead();
 
 private:
     QString path(const QString &name = QStringLiteral("kyv8.gli")) const
@@ -144,16 +148,20 @@ void tst_Dico::load()
         QVERIFY2(!dico.find(w), qPrintable(w));
 }
 
+// A file is read in pieces of 64 KiB: with line breaks, groups of four characters
+// straddle the pieces' edges.
 void tst_Dico::sameListWhateverTheLineBreaks()
 {
     QByteArray text;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 60000; ++i)
         text += (i ? "," : "") + QByteArray::number(i * 7919, 26).toUpper();
     const QByteArray packed = zlibStream(text);
     QVERIFY(writeFile(path("one.gli"), base64(packed)));
     QVERIFY(writeFile(path("crlf.gli"), base64(packed, 76, "\r\n")));
     QVERIFY(writeFile(path("short.gli"), base64(packed, 5, "\n")));
+    QVERIFY(QFileInfo(path("one.gli")).size() > 3 * 64 * 1024);
     const Dico one(path("one.gli")), crlf(path("crlf.gli")), shortLines(path("short.gli"));
+    QCOMPARE(one.size(), std::size_t(60000));
     QCOMPARE(crlf.size(), one.size());
     QCOMPARE(shortLines.size(), one.size());
     for (const QByteArray &w : text.split(',')) {
@@ -573,6 +581,101 @@ void tst_Dico::bytesReadInOneOrder()
     QCOMPARE(dawgkyv::loadLittle64(bytes, 3), Q_UINT64_C(0x030201));
     QCOMPARE(dawgkyv::loadLittle64(bytes, 0), Q_UINT64_C(0));
     QCOMPARE(dawgkyv::byteSwap64(Q_UINT64_C(0x0807060504030201)), Q_UINT64_C(0x0102030405060708));
+}
+
+// Decoding piece by piece, whatever the pieces' length, gives the bytes and the errors
+// of decoding the whole text at once.
+void tst_Dico::base64InPieces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("no padding") << QByteArray("QUJD") << QByteArray("ABC") << QString();
+    QTest::newRow("one padding character")
+        << QByteArray("QUJDRA==") << QByteArray("ABCD") << QString();
+    QTest::newRow("two padding characters")
+        << QByteArray("QUJDREU=") << QByteArray("ABCDE") << QString();
+    QTest::newRow("line breaks and other characters inside groups")
+        << QByteArray("QU\r\nJD*RE\n\nU =") << QByteArray("ABCDE") << QString();
+    QTest::newRow("padding split from its group")
+        << QByteArray("QUJDRA=\r\n=") << QByteArray("ABCD") << QString();
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("missing padding") << QByteArray("QUJDREU") << QByteArray() << "sans remplissage";
+    QTest::newRow("lone last character")
+        << QByteArray("QUJDR") << QByteArray() << "caractère isolé";
+    QTest::newRow("padding in the middle of a group")
+        << QByteArray("QU=JD") << QByteArray() << "mal placé";
+    QTest::newRow("character after the padding")
+        << QByteArray("QUJDRA=A") << QByteArray() << "mal placé";
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += char(i * 37 + i / 7);
+    QTest::newRow("three thousand bytes in lines of 77")
+        << base64(bytes, 77, "\r\n") << bytes << QString();
+}
+
+void tst_Dico::base64InPieces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+
+    for (int piece = 1; piece <= 9; ++piece) {
+        const QByteArray context = "pieces of " + QByteArray::number(piece);
+        dawgkyv::Base64Decoder decoder(QStringLiteral("t"));
+        QByteArray out(text.size() + 3, '\0');
+        std::size_t written = 0;
+        try {
+            for (qsizetype i = 0; i < text.size(); i += piece) {
+                const qsizetype n = std::min<qsizetype>(piece, text.size() - i);
+                const std::size_t got =
+                    decoder.feed(text.constData() + i, std::size_t(n), out.data() + written);
+                QVERIFY2(got <= std::size_t(n + 3) / 4 * 3 + 3, context.constData());
+                written += got;
+            }
+            decoder.finish();
+            QVERIFY2(cause.isEmpty(), context.constData());
+            QCOMPARE(out.left(qsizetype(written)), bytes);
+        } catch (const DicoError &e) {
+            QVERIFY2(!cause.isEmpty() && e.cause().contains(cause),
+                     qPrintable(context + ": " + e.cause()));
+        }
+    }
+}
+
+// A regular file is read to its end, whatever its size was when it was opened: the
+// block for the stream grows when the file has grown, and a file that shrank leaves
+// room unused.
+void tst_Dico::fileThatChangesSizeWhileRead_data()
+{
+    QTest::addColumn<double>("sizeAtOpening");
+
+    QTest::newRow("empty when opened") << 0.0;
+    QTest::newRow("a quarter of its size") << 0.25;
+    QTest::newRow("its size") << 1.0;
+    QTest::newRow("ten times its size") << 10.0;
+}
+
+void tst_Dico::fileThatChangesSizeWhileRead()
+{
+    QFETCH(double, sizeAtOpening);
+
+    QByteArray text;
+    for (int i = 0; i < 40000; ++i)
+        text += (i ? "," : "") + QByteArray::number(uint(i) * 104729u, 36).toUpper();
+    QVERIFY(writeFile(path(), base64(zlibStream(text), 76, "\n")));
+    const auto assumed = std::size_t(double(QFileInfo(path()).size()) * sizeAtOpening);
+
+    dawgkyv::PackedStream packed = dawgkyv::readPackedAssuming(path(), assumed);
+    std::size_t textSize = 0;
+    dawgkyv::TextBlock block = dawgkyv::inflatePacked(packed, textSize, path());
+    QCOMPARE(textSize, std::size_t(text.size()));
+    const WordSet set(std::move(block), textSize);
+    QCOMPARE(set.size(), std::size_t(40000));
+    for (const QByteArray &w : text.split(','))
+        QVERIFY2(set.contains(std::string_view(w.constData(), std::size_t(w.size()))),
+                 w.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Dico)

@@ -1,6 +1,7 @@
 #include "block.h"
 
 #include "checked.h"
+#include "codecs.h"
 #include "error.h"
 #include "fileerror.h"
 
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #ifdef __linux__
@@ -199,7 +202,54 @@ std::size_t readToEnd(int fd, TextBlock &block, std::size_t filled, const QStrin
     }
 }
 
-TextBlock readPosix(const QString &path, std::size_t &size)
+// Reads a regular file of about `expected` bytes in pieces small enough to stay in the
+// cache, and decodes each piece straight to its place in the block. The text is
+// inflated later into the room before the stream, whose pages it and the word set's
+// table then reuse: reading the whole file into a buffer of its own would touch a
+// million bytes more, and on some virtual machines the first touch of each page, by
+// the system while it copies and then by the program, costs more than the decoding.
+PackedStream decodeRegular(int fd, std::size_t expected, const QString &path)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPage = 4096;
+    // Four characters give three bytes, fewer with line breaks between them.
+    const std::size_t packedMost = checkedAdd(expected / 4 * 3, 3);
+    // Room for a text six times the stream, where word lists, which shrink about four
+    // and a half times, fit; a list that needs more is inflated again (inflatePacked).
+    // The word set's table, at most half the text, comes behind the text.
+    const std::size_t room =
+        checkedAdd(std::max(checkedMul(packedMost, 6), kPiece), kPage - 1) / kPage * kPage;
+    const std::size_t size =
+        checkedAdd(room, std::max(checkedAdd(packedMost, kPiece), checkedAdd(room / 2, kPage)));
+    TextBlock block(size, room);
+    block.prefault(room, room + packedMost);
+
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    Base64Decoder decoder(path);
+    std::size_t packed = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, piece.get(), kPiece);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DicoError(path, readCause(errno));
+        }
+        if (got == 0)
+            break;
+        const std::size_t most = (std::size_t(got) + 3) / 4 * 3 + 3;
+        if (checkedAdd(room, checkedAdd(packed, most)) > block.size()) {
+            // The file grew while being read: what is there at the end counts.
+            TextBlock bigger(checkedAdd(room, checkedMul(checkedAdd(packed, most), 2)), room);
+            std::memcpy(bigger.data() + room, block.data() + room, packed);
+            block = std::move(bigger);
+        }
+        packed += decoder.feed(piece.get(), std::size_t(got), block.data() + room + packed);
+    }
+    decoder.finish();
+    return {std::move(block), room, packed};
+}
+
+PackedStream readPosix(const QString &path, std::optional<std::size_t> assumedSize)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat link = {};
@@ -226,10 +276,7 @@ TextBlock readPosix(const QString &path, std::size_t &size)
         const std::size_t expected = std::size_t(st.st_size);
         if (std::uint64_t(st.st_size) != expected)
             throw DicoError(path, tooLargeCause());
-        // The file may grow or shrink while being read: what is there at the end counts.
-        TextBlock block = TextBlock::prefaulted(checkedAdd(expected, 1));
-        size = readToEnd(file.fd, block, 0, path);
-        return block;
+        return decodeRegular(file.fd, assumedSize ? *assumedSize : expected, path);
     }
     if (!S_ISFIFO(st.st_mode)) {
         throw DicoError(path,
@@ -242,17 +289,18 @@ TextBlock readPosix(const QString &path, std::size_t &size)
     if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw DicoError(path, readCause(errno));
     TextBlock block(64 * 1024);
-    size = readToEnd(file.fd, block, 0, path);
+    const std::size_t size = readToEnd(file.fd, block, 0, path);
     if (size == 0) {
         throw DicoError(path, QStringLiteral("rien à lire : c'est un tube dans lequel aucun "
                                              "programme n'écrit"));
     }
-    return block;
+    const std::size_t packed = decodeBase64InPlace(block.data(), size, path);
+    return {std::move(block), 0, packed};
 }
 
 #else
 
-TextBlock readQt(const QString &path, std::size_t &size)
+PackedStream readQt(const QString &path)
 {
     QFile file(path);
     const QFileInfo info(path);
@@ -274,8 +322,8 @@ TextBlock readQt(const QString &path, std::size_t &size)
         const QByteArray all = file.readAll();
         TextBlock block(std::size_t(all.size()));
         std::memcpy(block.data(), all.constData(), std::size_t(all.size()));
-        size = std::size_t(all.size());
-        return block;
+        const std::size_t packed = decodeBase64InPlace(block.data(), std::size_t(all.size()), path);
+        return {std::move(block), 0, packed};
     }
     const qint64 expected = file.size();
     TextBlock block = TextBlock::prefaulted(std::size_t(expected));
@@ -284,20 +332,30 @@ TextBlock readQt(const QString &path, std::size_t &size)
         throw DicoError(
             path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
     }
-    size = std::size_t(got);
-    return block;
+    const std::size_t packed = decodeBase64InPlace(block.data(), std::size_t(got), path);
+    return {std::move(block), 0, packed};
 }
 
 #endif
 
 } // namespace
 
-TextBlock readFile(const QString &path, std::size_t &size)
+PackedStream readPacked(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    return readPosix(path, size);
+    return readPosix(path, std::nullopt);
 #else
-    return readQt(path, size);
+    return readQt(path);
+#endif
+}
+
+PackedStream readPackedAssuming(const QString &path, std::size_t assumedSize)
+{
+#ifdef Q_OS_UNIX
+    return readPosix(path, assumedSize);
+#else
+    (void)assumedSize;
+    return readQt(path);
 #endif
 }
 

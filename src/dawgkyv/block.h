@@ -43,10 +43,26 @@ private:
     std::size_t m_mappingSize = 0;
 };
 
-// The whole content of `path` in a block, its length in `size`. A regular file is read
-// by its size; a pipe (a named one, /dev/stdin, a shell's <(...)) up to its end, and a
-// named pipe that nobody writes to gives up at once instead of waiting. Anything else
-// (a directory, a device, a socket) is refused. Throws DicoError with a French cause.
-TextBlock readFile(const QString &path, std::size_t &size);
+// The word list's zlib stream, Base64-decoded: `size` bytes at `offset` in `block`.
+struct PackedStream
+{
+    TextBlock block;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+// Reads `path` and decodes its Base64 text. A regular file is read in small pieces,
+// decoded as they come, to behind the room its inflated text will most likely need:
+// the text then fills the block from its start, and the word set's table lies over the
+// spent stream, so the three share their pages instead of each taking its own. A pipe
+// (a named one, /dev/stdin, a shell's <(...)) is read up to its end and decoded in
+// place, and a named pipe that nobody writes to gives up at once instead of waiting.
+// Anything else (a directory, a device, a socket) is refused. Throws DicoError with a
+// French cause.
+PackedStream readPacked(const QString &path);
+
+// For the tests: the same, as if the file had `assumedSize` bytes when it was opened,
+// so that a file that grows while it is read can be made at will.
+PackedStream readPackedAssuming(const QString &path, std::size_t assumedSize);
 
 } // namespace dawgkyv

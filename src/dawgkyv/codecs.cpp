@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -35,77 +36,110 @@ constexpr auto kBase64 = makeBase64Table();
 
 namespace dawgkyv {
 
-std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path)
+std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
 {
-    std::size_t out = 0;
-    std::uint32_t acc = 0;
-    int chars = 0; // alphabet characters in the current group
-    int pads = 0;  // "=" seen in the current group
+    std::size_t written = 0;
+    std::uint32_t acc = m_acc;
+    int chars = m_chars;
+    int pads = m_pads;
+    const auto misplacedPad = [this] {
+        return DicoError(m_path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+    };
     for (std::size_t i = 0; i < size; ++i) {
         // Most of a file is whole groups of four alphabet characters between line
         // breaks: decode those in one step.
         while (chars == 0 && size - i >= 4) {
-            const auto *u = reinterpret_cast<const unsigned char *>(data + i);
+            const auto *u = reinterpret_cast<const unsigned char *>(in + i);
             const int a = kBase64[u[0]], b = kBase64[u[1]], c = kBase64[u[2]], d = kBase64[u[3]];
             if ((a | b | c | d) < 0)
                 break;
             const std::uint32_t group = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
                                         std::uint32_t(c) << 6 | std::uint32_t(d);
-            data[out++] = static_cast<char>(group >> 16);
-            data[out++] = static_cast<char>(group >> 8);
-            data[out++] = static_cast<char>(group);
+            out[written++] = static_cast<char>(group >> 16);
+            out[written++] = static_cast<char>(group >> 8);
+            out[written++] = static_cast<char>(group);
             i += 4;
         }
         if (i == size)
             break;
-        const std::int8_t v = kBase64[static_cast<unsigned char>(data[i])];
+        const std::int8_t v = kBase64[static_cast<unsigned char>(in[i])];
         if (v == kSkip)
             continue;
         if (v == kPad) {
             if (chars < 2)
-                throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+                throw misplacedPad();
             if (chars + ++pads == 4) {
                 acc <<= 6 * pads;
-                data[out++] = static_cast<char>(acc >> 16);
+                out[written++] = static_cast<char>(acc >> 16);
                 if (chars == 3)
-                    data[out++] = static_cast<char>(acc >> 8);
+                    out[written++] = static_cast<char>(acc >> 8);
                 acc = 0;
                 chars = pads = 0;
             }
             continue;
         }
         if (pads)
-            throw DicoError(path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+            throw misplacedPad();
         acc = (acc << 6) | std::uint32_t(v);
         if (++chars == 4) {
-            data[out++] = static_cast<char>(acc >> 16);
-            data[out++] = static_cast<char>(acc >> 8);
-            data[out++] = static_cast<char>(acc);
+            out[written++] = static_cast<char>(acc >> 16);
+            out[written++] = static_cast<char>(acc >> 8);
+            out[written++] = static_cast<char>(acc);
             acc = 0;
             chars = 0;
         }
     }
-    if (chars == 1 && pads == 0)
-        throw DicoError(path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
-    if (chars != 0)
-        throw DicoError(path, QStringLiteral("fin de Base64 sans remplissage"));
+    m_acc = acc;
+    m_chars = chars;
+    m_pads = pads;
+    return written;
+}
+
+void Base64Decoder::finish() const
+{
+    if (m_chars == 1 && m_pads == 0)
+        throw DicoError(m_path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
+    if (m_chars != 0)
+        throw DicoError(m_path, QStringLiteral("fin de Base64 sans remplissage"));
+}
+
+std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path)
+{
+    Base64Decoder decoder(path);
+    const std::size_t out = decoder.feed(data, size, data);
+    decoder.finish();
     return out;
 }
 
-TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &outSize,
-                             const QString &path)
+namespace {
+
+struct FreeDecompressor
 {
-    struct Free
-    {
-        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
-    };
-    std::unique_ptr<libdeflate_decompressor, Free> d(libdeflate_alloc_decompressor());
+    void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+};
+using Decompressor = std::unique_ptr<libdeflate_decompressor, FreeDecompressor>;
+
+Decompressor newDecompressor()
+{
+    Decompressor d(libdeflate_alloc_decompressor());
     if (!d)
         throw std::bad_alloc();
+    return d;
+}
 
-    // The two-byte header (RFC 1950): deflate, a window of at most 32 KiB, no preset
-    // dictionary, and a check value making it a multiple of 31. Checked here rather
-    // than by libdeflate's zlib wrapper so that each kind of damage gets its own cause.
+constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max() - 1;
+
+std::size_t times(std::size_t n, std::size_t k)
+{
+    return n > kLimit / k ? kLimit : n * k; // saturates, never wraps
+}
+
+// The deflate data behind the two-byte header (RFC 1950): deflate, a window of at most
+// 32 KiB, no preset dictionary, and a check value making it a multiple of 31. Checked
+// here rather than by libdeflate's zlib wrapper so that each kind of damage gets its
+// own cause.
+const char *deflateData(const char *data, std::size_t size, const QString &path)
+{
     if (size < 2)
         throw DicoError(path, QStringLiteral("flux zlib vide ou tronqué"));
     const unsigned cmf = static_cast<unsigned char>(data[0]);
@@ -115,50 +149,91 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
     if (flg & 0x20)
         throw DicoError(path,
                         QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
-    const char *deflate = data + 2;
-    const std::size_t deflateSize = size - 2;
+    return data + 2;
+}
 
+// One attempt into `capacity` bytes at `out`: true with the text's length in `produced`
+// and its checksum verified, false when the text needs more room. Throws on damage.
+bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
+                 char *out, std::size_t capacity, std::size_t &produced, const QString &path)
+{
+    std::size_t inUsed = 0;
+    const libdeflate_result r = libdeflate_deflate_decompress_ex(d, deflate, deflateSize, out,
+                                                                 capacity, &inUsed, &produced);
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return false;
+    if (r != LIBDEFLATE_SUCCESS)
+        throw DicoError(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
+    const std::size_t rest = deflateSize - inUsed;
+    if (rest < 4)
+        throw DicoError(path, QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
+    const auto *sum = reinterpret_cast<const unsigned char *>(deflate + inUsed);
+    const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
+                                 std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
+    if (libdeflate_adler32(1, out, produced) != stored)
+        throw DicoError(path,
+                        QStringLiteral("somme de contrôle zlib incorrecte (données endommagées)"));
+    if (rest > 4)
+        throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
+    return true;
+}
+
+// Inflates into blocks of their own, from `capacity` bytes of room on, twice as much
+// each time the text does not fit.
+TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
+                         std::size_t capacity, std::size_t expected, std::size_t &outSize,
+                         const QString &path)
+{
+    for (;;) {
+        TextBlock block(checkedAdd(capacity, capacity / 2), expected);
+        std::size_t produced = 0;
+        if (inflateInto(d, deflate, deflateSize, block.data(), capacity, produced, path)) {
+            outSize = produced;
+            return block;
+        }
+        if (capacity == kLimit)
+            throw DicoError(path, tooLargeCause());
+        expected = checkedAdd(capacity, capacity / 2);
+        capacity = times(capacity, 2);
+    }
+}
+
+} // namespace
+
+TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &outSize,
+                             const QString &path)
+{
+    const Decompressor d = newDecompressor();
+    const char *deflate = deflateData(data, size, path);
     // zlib does not record the inflated size. Word lists shrink about four and a half
     // times; the first guess is generous because pages never written cost no memory,
     // and a stream that needs more is inflated again into a block twice as large. The
     // block keeps half as much again behind the text for the word set's table, and
     // the text and table of real word lists, about six times the stream, may sit on
     // large pages.
-    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max() - 1;
-    const auto times = [](std::size_t n, std::size_t k) {
-        return n > kLimit / k ? kLimit : n * k; // saturates, never wraps
-    };
-    std::size_t capacity = std::max<std::size_t>(times(size, 8), 64 * 1024);
-    std::size_t expected = times(size, 6);
-    for (;;) {
-        TextBlock block(checkedAdd(capacity, capacity / 2), expected);
-        std::size_t inUsed = 0;
-        std::size_t produced = 0;
-        const libdeflate_result r = libdeflate_deflate_decompress_ex(
-            d.get(), deflate, deflateSize, block.data(), capacity, &inUsed, &produced);
-        if (r == LIBDEFLATE_SUCCESS) {
-            const std::size_t rest = deflateSize - inUsed;
-            if (rest < 4)
-                throw DicoError(path,
-                                QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
-            const auto *sum = reinterpret_cast<const unsigned char *>(deflate + inUsed);
-            const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
-                                         std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
-            if (libdeflate_adler32(1, block.data(), produced) != stored)
-                throw DicoError(path, QStringLiteral("somme de contrôle zlib incorrecte (données "
-                                                     "endommagées)"));
-            if (rest > 4)
-                throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
-            outSize = produced;
-            return block;
-        }
-        if (r != LIBDEFLATE_INSUFFICIENT_SPACE)
-            throw DicoError(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
-        if (capacity == kLimit)
-            throw DicoError(path, tooLargeCause());
-        expected = checkedAdd(capacity, capacity / 2);
-        capacity = times(capacity, 2);
+    return inflateGrowing(d.get(), deflate, size - 2,
+                          std::max<std::size_t>(times(size, 8), 64 * 1024), times(size, 6), outSize,
+                          path);
+}
+
+TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QString &path)
+{
+    const char *data = packed.block.data() + packed.offset;
+    if (packed.offset == 0)
+        return inflateZlibToBlock(data, packed.size, outSize, path);
+    const Decompressor d = newDecompressor();
+    const char *deflate = deflateData(data, packed.size, path);
+    std::size_t produced = 0;
+    if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), packed.offset, produced,
+                    path)) {
+        outSize = produced;
+        return std::move(packed.block);
     }
+    // An unusually repetitive list: the stream stays where it is while the text is
+    // inflated again into a block of its own.
+    const std::size_t capacity = times(packed.offset, 2);
+    return inflateGrowing(d.get(), deflate, packed.size - 2, capacity,
+                          checkedAdd(capacity, capacity / 2), outSize, path);
 }
 
 std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
