@@ -5,6 +5,11 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define WORDSET_SSE2 1
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -121,6 +126,39 @@ std::uint64_t keyedHash(std::string_view w, std::uint64_t seed)
     return h;
 }
 
+// Insertions look at this many slots at once; the table keeps as many zero slots behind
+// its end, so that the look never reads past it.
+constexpr std::uint32_t kWindow = 8;
+
+// The first free slot among the kWindow slots from `from` on, or kWindow when there is
+// none or when an entry with `tag` comes before it (then the word may be there already
+// and only a comparison of the text can tell). One look at eight slots costs less than
+// probing them one by one, whose stopping point the processor cannot foresee.
+unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag)
+{
+    unsigned free = 0;
+    unsigned sameTag = 0;
+#ifdef WORDSET_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tagMask = _mm_set1_epi32(int(~kOffsetMask));
+    const __m128i tags = _mm_set1_epi32(int(tag));
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * half));
+        free |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero)))) << 4 * half;
+        sameTag |= unsigned(_mm_movemask_ps(
+                       _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v, tagMask), tags))))
+                   << 4 * half;
+    }
+#else
+    for (unsigned k = 0; k < kWindow; ++k) {
+        free |= unsigned(from[k] == 0) << k;
+        sameTag |= unsigned((from[k] & ~kOffsetMask) == tag) << k;
+    }
+#endif
+    const unsigned first = unsigned(std::countr_zero(free | (1u << kWindow)));
+    return (sameTag & ((1u << first) - 1)) ? kWindow : first;
+}
+
 // A random list, at the table's fullest, probes about three slots an insertion on
 // average; far more means words made to collide.
 constexpr std::size_t kProbesPerWord = 16;
@@ -157,8 +195,8 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     std::size_t growAt = capacity - capacity / 5;
 
     const std::size_t tableOffset = dawgkyv::checkedAdd(size, 63) / 64 * 64;
-    const std::size_t tableEnd =
-        dawgkyv::checkedAdd(tableOffset, dawgkyv::checkedMul(capacity, sizeof(std::uint32_t)));
+    const std::size_t tableEnd = dawgkyv::checkedAdd(
+        tableOffset, dawgkyv::checkedMul(capacity + kWindow, sizeof(std::uint32_t)));
     if (tableEnd > m_block.size()) {
         // Short words leave the table less room than the block kept for it.
         dawgkyv::TextBlock bigger(tableEnd, tableEnd);
@@ -170,7 +208,7 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     m_text = m_block.data();
     m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + tableOffset);
     // The inflater may have scribbled past the text.
-    std::memset(m_slots, 0, m_capacity * sizeof(std::uint32_t));
+    std::memset(m_slots, 0, (m_capacity + kWindow) * sizeof(std::uint32_t));
 
     const char *t = m_text;
     // The table lies behind the text, so the last words may be read eight bytes at a
@@ -183,6 +221,15 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         const std::uint64_t h = m_keyed ? keyedHash(word, m_seed) : p.hash;
         const std::uint32_t tag = tagFor(h);
         std::uint32_t i = indexFor(h);
+        if (m_tagged) {
+            const unsigned free = freeSlotInWindow(m_slots + i, tag);
+            if (free < kWindow && i + free < m_capacity) {
+                probes += free + 1;
+                m_slots[i + free] = (p.start + 1) | tag;
+                ++m_count;
+                return;
+            }
+        }
         for (;;) {
             ++probes;
             const std::uint32_t s = m_slots[i];
@@ -266,9 +313,9 @@ void WordSet::rehash(std::size_t capacity)
 {
     if (capacity > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("word list has too many words");
-    dawgkyv::TextBlock table =
-        dawgkyv::TextBlock::prefaulted(dawgkyv::checkedMul(capacity, sizeof(std::uint32_t)));
-    std::memset(table.data(), 0, capacity * sizeof(std::uint32_t));
+    const std::size_t bytes = dawgkyv::checkedMul(capacity + kWindow, sizeof(std::uint32_t));
+    dawgkyv::TextBlock table = dawgkyv::TextBlock::prefaulted(bytes);
+    std::memset(table.data(), 0, bytes);
     const std::uint32_t *old = m_slots;
     const std::uint32_t oldCapacity = m_capacity;
     m_slots = reinterpret_cast<std::uint32_t *>(table.data());
