@@ -214,11 +214,12 @@ PackedStream decodeRegular(int fd, std::size_t expected, const QString &path)
     constexpr std::size_t kPage = 4096;
     // Four characters give three bytes, fewer with line breaks between them.
     const std::size_t packedMost = checkedAdd(expected / 4 * 3, 3);
-    // Room for a text six times the stream, where word lists, which shrink about four
-    // and a half times, fit; a list that needs more is inflated again (inflatePacked).
-    // The word set's table, at most half the text, comes behind the text.
+    // Room for a text five and a half times the stream: word lists shrink about four
+    // and a half times, and their table, about half the text, then comes behind the
+    // text right over the stream. A list that needs more is inflated again, into a
+    // block of its own (inflatePacked).
     const std::size_t room =
-        checkedAdd(std::max(checkedMul(packedMost, 6), kPiece), kPage - 1) / kPage * kPage;
+        checkedAdd(std::max(checkedMul(packedMost, 11) / 2, kPiece), kPage - 1) / kPage * kPage;
     const std::size_t size =
         checkedAdd(room, std::max(checkedAdd(packedMost, kPiece), checkedAdd(room / 2, kPage)));
     TextBlock block(size, room);
