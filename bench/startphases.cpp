@@ -11,6 +11,7 @@
 // the banner, the field's font (the first font, so with the font list) and the menu's.
 //
 // The "brivane" child repeats brivane.cpp's main step by step; keep the two alike.
+#include "appstyle.h"
 #include "brivane_rc.h"
 #include "fonts.h"
 #include "init.h"
@@ -130,6 +131,7 @@ int childBrivane(int &argc, char **argv, Phases &phases)
     QApplication app(argc, argv);
     phases.done("app");
     registerFontSubstitutes();
+    installAppStyle();
     phases.done("fonts");
     if (qEnvironmentVariableIsSet("STARTPHASES_SPLIT")) {
         // What the window's form does first, one piece at a time; the form then finds

@@ -1,4 +1,5 @@
 #include "ui/Brivane.h"
+#include "appstyle.h"
 #include "brivane_rc.h"
 #include "fonts.h"
 #include "init.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     // Before any window: a widget whose font has already been resolved keeps the
     // fallback it got.
     registerFontSubstitutes();
+    installAppStyle();
     mainWindow w;
     w.show();
     return app.exec();
