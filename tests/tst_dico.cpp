@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void base64InPieces();
     void fileThatChangesSizeWhileRead_data();
     void fileThatChangesSizeWhileRead();
+    void everyTextLengthAroundTheReadingSteps();
 
 private:
     QString path(const QString &name = QStringLiteral("kyv8.gli")) const
@@ -676,6 +678,33 @@ void tst_Dico::fileThatChangesSizeWhileRead()
     for (const QByteArray &w : text.split(','))
         QVERIFY2(set.contains(std::string_view(w.constData(), std::size_t(w.size()))),
                  w.constData());
+}
+
+// The text is searched for commas 64 bytes at a time and words are hashed eight bytes at
+// a time: texts of every length up to 300 bytes, words of random lengths placed at
+// every offset, commas alone and in runs: each list holds exactly the pieces of its text.
+void tst_Dico::everyTextLengthAroundTheReadingSteps()
+{
+    QByteArray text;
+    quint32 seed = 7;
+    for (int length = 0; length <= 300; ++length) {
+        if (length > 0) {
+            seed = seed * 1103515245u + 12345u;
+            text += (seed >> 28) < 3 ? ',' : char('A' + (seed >> 16) % 26);
+        }
+        QVERIFY(writeFile(path(), wordListFile(text)));
+        const Dico dico(path());
+        QSet<QByteArray> pieces;
+        for (const QByteArray &w : text.split(','))
+            pieces.insert(w);
+        QCOMPARE(dico.size(), std::size_t(pieces.size()));
+        for (const QByteArray &w : std::as_const(pieces))
+            QVERIFY2(dico.find(QString::fromLatin1(w)), qPrintable(QString::number(length)));
+        for (const QByteArray &w : std::as_const(pieces)) {
+            if (!w.isEmpty() && !pieces.contains(w.chopped(1)))
+                QVERIFY2(!dico.find(QString::fromLatin1(w.chopped(1))), w.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Dico)

@@ -21,7 +21,7 @@ namespace {
 
 // Short keys, one multiply per 8 bytes: the words are short and this runs once per
 // word at load time and once per lookup. The length is mixed in last, so that the
-// loader can hash a word while it is still looking for its end (wordAt below). Keyed by a random
+// loader can hash a word's whole pieces first (paddedHash below). Keyed by a random
 // seed, so a file cannot aim its words at chosen slots; a seed cannot stop every collision of so
 // simple a hash, which the set watches for (see WordSet)..
 constexpr std::uint64_t kHashMul = 0xBF58476D1CE4E5B9ull;
@@ -57,45 +57,76 @@ std::uint64_t fastHash(std::string_view w, std::uint64_t seed)
     return hashFinish(h, n ? dawgkyv::loadLittle64(p, n) : 0, n, w.size());
 }
 
-// The word starting at `start`, up to the next comma or `size`, and its hash, equal to
-// fastHash's. Reads the text eight bytes at a time and finds the comma within them
-// without a branch per byte; reads past the end only when `size` has eight readable
-// bytes behind it.
-struct WordSpan
+// fastHash of the `n` bytes at `p`, where at least eight bytes can be read from p + n
+// on: the last piece of the word is read eight bytes at a time like the others.
+inline std::uint64_t paddedHash(const char *p, std::size_t n, std::uint64_t seed)
 {
-    std::size_t end;
-    std::uint64_t hash;
-};
-
-inline WordSpan wordAt(const char *t, std::size_t start, std::size_t size, bool padded,
-                       std::uint64_t seed)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kCommas = kOnes * ',';
     std::uint64_t h = seed;
-    std::size_t pos = start;
-    while (pos + 8 <= size || padded) {
-        const std::uint64_t x = dawgkyv::loadLittle64(t + pos, 8);
-        const std::uint64_t y = x ^ kCommas;
-        // High bit set in each byte of y that is zero, i.e. each comma; only bytes past
-        // the first comma can be marked wrongly, and they are never looked at.
-        std::uint64_t found = (y - kOnes) & ~y & (kOnes << 7);
-        std::size_t k = 8;
-        if (found)
-            k = std::size_t(std::countr_zero(found)) / 8;
-        if (pos + k > size)
-            k = size - pos;
-        if (k < 8) {
-            const std::uint64_t tail = k ? x & (~0ull >> (64 - 8 * k)) : 0;
-            return {pos + k, hashFinish(h, tail, k, pos + k - start)};
-        }
-        h = hashChunk(h, x);
-        pos += 8;
-    }
-    const char *comma = static_cast<const char *>(std::memchr(t + pos, ',', size - pos));
-    const std::size_t end = comma ? std::size_t(comma - t) : size;
-    return {end, fastHash(std::string_view(t + start, end - start), seed)};
+    std::size_t rest = n;
+    for (; rest >= 8; rest -= 8, p += 8)
+        h = hashChunk(h, dawgkyv::loadLittle64(p, 8));
+    const std::uint64_t tail = rest ? dawgkyv::loadLittle64(p, 8) & (~0ull >> (64 - 8 * rest)) : 0;
+    return hashFinish(h, tail, rest, n);
 }
+
+// One bit for each comma among the 64 bytes at `p`, bit k for p[k].
+inline std::uint64_t commaBits(const char *p)
+{
+    std::uint64_t bits = 0;
+#ifdef WORDSET_SSE2
+    const __m128i commas = _mm_set1_epi8(',');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        bits |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, commas))))
+                << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        bits |= std::uint64_t(p[k] == ',') << k;
+#endif
+    return bits;
+}
+
+// Finds the commas of the text in order, from a bit map of each 64 bytes in turn. The
+// words' ends come out of the map one after the other at the cost of a bit scan, so the
+// hashing of a word need not wait for the search for its end, as it would if each word
+// were read up to its comma before the next one is looked at. Reads the text 64 bytes
+// at a time from the start of its last 64-byte piece, which must be readable.
+class CommaFinder
+{
+public:
+    CommaFinder(const char *text, std::size_t size) : m_text(text), m_size(size) { load(0); }
+
+    // The first comma at or after `from`, or the end of the text; `from` never goes
+    // back before the last comma found.
+    std::size_t next(std::size_t from)
+    {
+        if (from >= m_base + 64)
+            load(from / 64 * 64);
+        std::uint64_t bits = m_bits & (~0ull << (from - m_base));
+        while (bits == 0) {
+            if (m_base + 64 >= m_size)
+                return m_size;
+            load(m_base + 64);
+            bits = m_bits;
+        }
+        return m_base + std::size_t(std::countr_zero(bits));
+    }
+
+private:
+    void load(std::size_t base)
+    {
+        m_base = base;
+        m_bits = base < m_size ? commaBits(m_text + base) : 0;
+        if (m_size - base < 64 && base < m_size)
+            m_bits &= (1ull << (m_size - base)) - 1;
+    }
+
+    const char *m_text;
+    std::size_t m_size;
+    std::size_t m_base = 0;
+    std::uint64_t m_bits = 0;
+};
 
 // std::count keeps a 64-bit count per byte compared; byte-wide counts over runs of 255
 // let the compiler compare and add 16 or 32 bytes at a time, ten times faster.
@@ -126,9 +157,12 @@ std::uint64_t keyedHash(std::string_view w, std::uint64_t seed)
     return h;
 }
 
-// Insertions look at this many slots at once; the table keeps as many zero slots behind
-// its end, so that the look never reads past it.
+// Insertions look at this many slots at once.
 constexpr std::uint32_t kWindow = 8;
+// Zero slots kept behind the table: the look at a window never reads past them, nor
+// does the reading of the text 64 bytes at a time, or of a word's last eight bytes,
+// when the table comes right behind the text.
+constexpr std::uint32_t kGuardSlots = 16;
 
 // The first free slot among the kWindow slots from `from` on, or kWindow when there is
 // none or when an entry with `tag` comes before it (then the word may be there already
@@ -196,7 +230,7 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
 
     const std::size_t tableOffset = dawgkyv::checkedAdd(size, 63) / 64 * 64;
     const std::size_t tableEnd = dawgkyv::checkedAdd(
-        tableOffset, dawgkyv::checkedMul(capacity + kWindow, sizeof(std::uint32_t)));
+        tableOffset, dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t)));
     if (tableEnd > m_block.size()) {
         // Short words leave the table less room than the block kept for it.
         dawgkyv::TextBlock bigger(tableEnd, tableEnd);
@@ -208,12 +242,10 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     m_text = m_block.data();
     m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + tableOffset);
     // The inflater may have scribbled past the text.
-    std::memset(m_slots, 0, (m_capacity + kWindow) * sizeof(std::uint32_t));
+    std::memset(m_slots, 0, (m_capacity + kGuardSlots) * sizeof(std::uint32_t));
 
     const char *t = m_text;
-    // The table lies behind the text, so the last words may be read eight bytes at a
-    // time like the others.
-    const bool padded = tableEnd >= size + 8;
+    CommaFinder commas(t, size);
     std::size_t probes = 0;
     std::size_t attempts = 0;
     const auto insert = [&](const Pending &p) {
@@ -269,32 +301,33 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
             }
             continue;
         }
-        const WordSpan w = wordAt(t, start, size, padded, m_seed);
-        if (w.end == start && emptyQueued) {
+        const std::size_t end = commas.next(start);
+        if (end == start && emptyQueued) {
             // The empty word is in already, or on its way: skip the whole run of commas
             // eight at a time, for files made of little else.
-            if (w.end == size) {
+            if (end == size) {
                 more = false;
                 continue;
             }
             constexpr std::uint64_t kAllCommas = 0x0101010101010101ull * ',';
-            start = w.end + 1;
+            start = end + 1;
             while (start + 8 <= size && dawgkyv::loadLittle64(t + start, 8) == kAllCommas)
                 start += 8;
             while (start < size && t[start] == ',')
                 ++start;
             continue;
         }
-        emptyQueued = emptyQueued || w.end == start;
+        emptyQueued = emptyQueued || end == start;
+        const std::uint64_t hash = paddedHash(t + start, end - start, m_seed);
         Pending &p = ring[next % kPipeline];
-        p = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(w.end - start), w.hash};
+        p = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), hash};
 #if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&m_slots[indexFor(w.hash)], 1);
+        __builtin_prefetch(&m_slots[indexFor(hash)], 1);
 #endif
         ++next;
         ++queued;
-        if (w.end < size)
-            start = w.end + 1;
+        if (end < size)
+            start = end + 1;
         else
             more = false;
     }
@@ -313,7 +346,7 @@ void WordSet::rehash(std::size_t capacity)
 {
     if (capacity > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("word list has too many words");
-    const std::size_t bytes = dawgkyv::checkedMul(capacity + kWindow, sizeof(std::uint32_t));
+    const std::size_t bytes = dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t));
     dawgkyv::TextBlock table = dawgkyv::TextBlock::prefaulted(bytes);
     std::memset(table.data(), 0, bytes);
     const std::uint32_t *old = m_slots;
