@@ -76,7 +76,9 @@ public:
 
 void installAppStyle()
 {
-#ifndef QT_STATIC
+    // Windows' own style is left as Qt makes it: style sheets treat it apart, and the
+    // program's Windows build links Qt statically anyway.
+#if !defined(QT_STATIC) && !defined(Q_OS_WIN)
     QApplication::setStyle(new AppStyle);
 #endif
 }

@@ -6,5 +6,6 @@
 // through a QIcon makes QImageReader ask every image format plugin whether it reads
 // PNG, and so load them all (the JPEG plugin and libjpeg among them) during start-up.
 // Here the button's icon is only read when something first draws or measures it.
-// Nothing to gain where Qt is linked statically: its readers are part of the program.
+// Nothing to gain where Qt is linked statically: its readers are part of the program;
+// nothing done on Windows.
 void installAppStyle();
