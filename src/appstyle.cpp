@@ -76,8 +76,9 @@ public:
 
 void installAppStyle()
 {
-    // Windows' own style is left as Qt makes it: style sheets treat it apart, and the
-    // program's Windows build links Qt statically anyway.
+    // Windows' native style is left as Qt makes it: the program's Windows build links
+    // Qt statically, so there is nothing to gain, and a build with Qt's libraries would
+    // put that style behind a proxy that no test here has drawn.
 #if !defined(QT_STATIC) && !defined(Q_OS_WIN)
     QApplication::setStyle(new AppStyle);
 #endif
