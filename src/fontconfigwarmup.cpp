@@ -6,6 +6,10 @@
 #ifdef BRIVANE_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 FontConfigWarmUp::FontConfigWarmUp()
 #ifdef BRIVANE_HAVE_FONTCONFIG
@@ -22,7 +26,9 @@ FontConfigWarmUp::FontConfigWarmUp(std::function<void()> work)
         m_thread = std::thread(std::move(work));
     } catch (const std::system_error &) {
         // No thread to be had: Qt reads the configuration itself, as it would anyway.
+        return;
     }
+    keepOffThisProcessor();
 }
 
 FontConfigWarmUp::~FontConfigWarmUp()
@@ -32,8 +38,37 @@ FontConfigWarmUp::~FontConfigWarmUp()
 
 void FontConfigWarmUp::wait()
 {
+    // Waiting leaves this thread's processor free: the work may finish there.
+    letRunAnywhere();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void FontConfigWarmUp::keepOffThisProcessor()
+{
+#ifdef __linux__
+    cpu_set_t others;
+    if (sched_getaffinity(0, sizeof others, &others) != 0)
+        return;
+    const int here = sched_getcpu();
+    if (here < 0 || !CPU_ISSET(here, &others) || CPU_COUNT(&others) < 2)
+        return;
+    CPU_CLR(here, &others);
+    m_kept = pthread_setaffinity_np(m_thread.native_handle(), sizeof others, &others) == 0;
+#endif
+}
+
+void FontConfigWarmUp::letRunAnywhere()
+{
+#ifdef __linux__
+    if (!m_kept || !m_thread.joinable())
+        return;
+    m_kept = false;
+    // This thread's own set: what the process was given.
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) == 0)
+        pthread_setaffinity_np(m_thread.native_handle(), sizeof all, &all);
+#endif
 }
 
 bool FontConfigWarmUp::available()

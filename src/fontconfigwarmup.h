@@ -12,6 +12,10 @@
 //
 // The thread only reads the environment: wait() before anything sets a variable
 // (the platform fallback does), and before the program ends.
+//
+// On Linux the thread is kept off the processor that started it until wait(): a new
+// thread is often put beside its parent and moved only some milliseconds later, and
+// the two would share one processor while the other idles.
 class FontConfigWarmUp
 {
 public:
@@ -30,5 +34,9 @@ public:
     static bool available();
 
 private:
+    void keepOffThisProcessor();
+    void letRunAnywhere();
+
     std::thread m_thread;
+    bool m_kept = false;
 };

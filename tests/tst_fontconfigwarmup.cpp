@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,6 +68,7 @@ private slots:
     void workRunsOnAnotherThread();
     void endOfScopeWaitsForTheWork();
     void waitingTwiceIsHarmless();
+    void workKeepsOffTheStartingProcessorUntilWaitedFor();
     void fontsAreTheSameWithOrWithout();
 };
 
@@ -104,6 +109,45 @@ void TestFontConfigWarmUp::waitingTwiceIsHarmless()
     warmUp.wait();
     warmUp.wait();
     QCOMPARE(runs.load(), 1);
+}
+
+void TestFontConfigWarmUp::workKeepsOffTheStartingProcessorUntilWaitedFor()
+{
+#ifdef __linux__
+    cpu_set_t all;
+    QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+    const int processors = CPU_COUNT(&all);
+    if (processors < 2)
+        QSKIP("one processor for this process: the work shares it");
+    auto allowed = [] {
+        cpu_set_t mine;
+        return sched_getaffinity(0, sizeof mine, &mine) == 0 ? CPU_COUNT(&mine) : -1;
+    };
+    std::atomic<bool> constructed = false;
+    std::atomic<int> whileLoading = -1;
+    std::atomic<int> whenWaitedFor = -1;
+    FontConfigWarmUp warmUp([&] {
+        while (!constructed)
+            std::this_thread::yield();
+        whileLoading = allowed();
+        // Without the processor given back, this would run out its time, as the
+        // program would, waiting on a processor that another program holds.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (allowed() < processors && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        whenWaitedFor = allowed();
+    });
+    constructed = true;
+    while (whileLoading < 0)
+        std::this_thread::yield();
+    warmUp.wait();
+    QCOMPARE(whileLoading.load(), processors - 1);
+    QCOMPARE(whenWaitedFor.load(), processors);
+    // The caller's own processors are untouched.
+    QCOMPARE(allowed(), processors);
+#else
+    QSKIP("Linux only: elsewhere the system places the thread");
+#endif
 }
 
 void TestFontConfigWarmUp::fontsAreTheSameWithOrWithout()
