@@ -6,6 +6,9 @@
 // Prints the median time of each and the median of the per-pair ratios B / A; the same
 // for the processor time the program had used by then (all its threads, from
 // /proc/PID/task/*/schedstat), which varies less when other work shares the machine.
+//
+// With SHOWTIME_TITLE set (an ECMAScript regular expression), only a window whose title
+// (WM_NAME) it matches counts: Wine maps windows of its own before the program's.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -22,6 +25,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,15 +53,29 @@ double cpuMs(pid_t pid)
     return ns / 1e6;
 }
 
+// The title of a window, or empty.
+std::string windowTitle(xcb_connection_t *x, xcb_window_t window)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    std::string title;
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(x, cookie, nullptr)) {
+        title.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                     xcb_get_property_value_length(reply));
+        free(reply);
+    }
+    return title;
+}
+
 struct Timing
 {
     double ms = -1; // -1 on failure
     double cpuMs = 0;
 };
 
-// Time until the first MapNotify of a child of the root window, and the processor time
-// the program had used by then.
-Timing timeToWindow(const Command &c)
+// Time until the first MapNotify of a child of the root window (whose title matches, if
+// a title is given), and the processor time the program had used by then.
+Timing timeToWindow(const Command &c, const std::optional<std::regex> &title)
 {
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
@@ -85,8 +104,14 @@ Timing timeToWindow(const Command &c)
     while (ms < 0 && Clock::now() < deadline) {
         while (xcb_generic_event_t *e = xcb_poll_for_event(x)) {
             if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0) {
-                ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                cpu = cpuMs(pid);
+                const double at =
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                const double cpuAt = cpuMs(pid);
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(e);
+                if (!title || std::regex_search(windowTitle(x, map->window), *title)) {
+                    ms = at;
+                    cpu = cpuAt;
+                }
             }
             free(e);
         }
@@ -116,13 +141,16 @@ int main(int argc, char **argv)
     Command cmd[2];
     if (!parseCommandPair(argc, argv, "showtime", runs, cmd))
         return 2;
+    std::optional<std::regex> title;
+    if (const char *t = std::getenv("SHOWTIME_TITLE"))
+        title.emplace(t);
     std::vector<double> ms[2], cpu[2], ratios, cpuRatios;
     for (int round = -1; round < runs; ++round) {
         Timing t[2];
         const int first = round % 2 == 0 ? 0 : 1;
         for (int k = 0; k < 2; ++k) {
             const int i = (first + k) % 2;
-            t[i] = timeToWindow(cmd[i]);
+            t[i] = timeToWindow(cmd[i], title);
             if (t[i].ms < 0)
                 return 1;
         }
