@@ -25,6 +25,7 @@
 # also written to build-bench/bench-results.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/xvfb.sh
 RUNS=${RUNS:-21}
 WORDS=${WORDS:-/usr/share/dict/french}
 B=build-bench
@@ -122,14 +123,8 @@ startup() {
 if command -v Xvfb >/dev/null; then
     tmp=$(mktemp -d)
     mkdir -m 700 "$tmp/runtime"
-    Xvfb -displayfd 8 -noreset -screen 0 1280x1024x24 -nolisten tcp 8>"$tmp/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$tmp/display" ] && break
-        sleep 0.1
-    done
-    if [ -s "$tmp/display" ]; then
-        export DISPLAY=":$(head -n1 "$tmp/display")" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb
+    if start_xvfb "$tmp"; then
+        export XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=xcb
         # Only the session bus that dbus-run-session starts may serve.
         unset DBUS_SESSION_BUS_ADDRESS
         startup "no session bus"
@@ -152,8 +147,8 @@ if command -v Xvfb >/dev/null; then
     else
         echo "start-up not measured: Xvfb did not start"
     fi
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
     rm -rf "$tmp"
 else
     echo "start-up not measured: Xvfb is not installed"

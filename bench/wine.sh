@@ -14,6 +14,7 @@
 # build-bench/bench-results-wine.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/xvfb.sh
 RUNS=${RUNS:-11}
 WORDS=${WORDS:-/usr/share/dict/french}
 B=build-bench
@@ -35,7 +36,7 @@ cmake --build "$W" --target brivane barewindow >/dev/null
 tmp=$(mktemp -d)
 cleanup() {
     WINEPREFIX=$tmp/prefix wineserver -k 2>/dev/null || true
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$tmp"
 }
@@ -44,14 +45,7 @@ for exe in brivane barewindow; do
     x86_64-w64-mingw32-strip -o "$tmp/$exe.exe" "$(find "$W" -maxdepth 2 -name "$exe.exe" | head -n1)"
 done
 
-Xvfb -displayfd 8 -noreset -screen 0 1280x1024x24 -nolisten tcp 8>"$tmp/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
-    sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+start_xvfb "$tmp" || { echo "Xvfb did not start" >&2; exit 1; }
 unset QT_QPA_PLATFORM
 export WINEDEBUG=-all WINEPREFIX=$tmp/prefix HOME=$tmp/home
 mkdir -p "$HOME" "$WINEPREFIX"
