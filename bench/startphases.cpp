@@ -13,7 +13,6 @@
 // The "brivane" child repeats brivane.cpp's main step by step; keep the two alike.
 #include "appstyle.h"
 #include "brivane_rc.h"
-#include "fontconfigwarmup.h"
 #include "fonts.h"
 #include "init.h"
 #include "ui/Brivane.h"
@@ -126,10 +125,7 @@ int childBrivane(int &argc, char **argv, Phases &phases)
 {
     registerResources();
     phases.done("resources");
-    {
-        FontConfigWarmUp fontConfig;
-        initSettings();
-    }
+    initSettings();
     phases.done("list");
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);

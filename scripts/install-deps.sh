@@ -9,7 +9,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
-    zlib1g-dev libdeflate-dev libfontconfig-dev \
+    zlib1g-dev libdeflate-dev \
     wfrench xchm fp-utils desktop-file-utils \
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue \
     xvfb xauth xdotool imagemagick openbox x11-utils python3 \

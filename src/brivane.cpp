@@ -1,7 +1,6 @@
 #include "ui/Brivane.h"
 #include "appstyle.h"
 #include "brivane_rc.h"
-#include "fontconfigwarmup.h"
 #include "fonts.h"
 #include "init.h"
 #include "startup.h"
@@ -13,16 +12,11 @@ int main(int argc, char *argv[])
     // Pictures first, then the word list, both before the application object. This is
     // the pictures' only registration: nothing registers them before main.
     registerResources();
-    // The list keeps this thread busy; the other processor meanwhile reads the font
-    // configuration that Qt needs for the window's first text.
-    FontConfigWarmUp fontConfig;
     try {
         initSettings();
     } catch (const DicoError &e) {
-        fontConfig.wait();
         return reportStartupFailure(argc, argv, e.message());
     }
-    fontConfig.wait();
 
     // The menu bar stays in the window, where the form places it, rather than being
     // handed to a desktop's global menu. This also spares start-up the synchronous
