@@ -56,8 +56,8 @@ double cpuMs(pid_t pid)
 // The title of a window, or empty.
 std::string windowTitle(xcb_connection_t *x, xcb_window_t window)
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(x, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     std::string title;
     if (xcb_get_property_reply_t *reply = xcb_get_property_reply(x, cookie, nullptr)) {
         title.assign(static_cast<const char *>(xcb_get_property_value(reply)),
