@@ -7,12 +7,21 @@
 # Then the Windows build (scripts/build-windows.sh: build-windows/ and the packages in
 # dist/) and its tests under Wine (tests/wine/run.sh): unit tests, brivane.exe end to
 # end, the installer.
-# SKIP_WINDOWS=1, SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
+# Before Windows, the Debian package (scripts/build-deb.sh) is built, installed with
+# apt-get, started from its menu entry and purged (tests/e2e/debian-package.sh).
+# SKIP_DEB=1, SKIP_WINDOWS=1, SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh -DBRIVANE_BUILD_TESTS=ON
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 300
+
+if [ "${SKIP_DEB:-0}" != 1 ]; then
+    echo "== Debian package: build, lintian, install, start from the menu, purge"
+    scripts/install-deps-deb.sh
+    deb=$(SKIP_INSTALL=1 scripts/build-deb.sh)
+    tests/e2e/debian-package.sh "$deb"
+fi
 
 if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     echo "== Windows: build, packages, tests under Wine"

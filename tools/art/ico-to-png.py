@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the PNG rendition of the program's icon that Linux desktops look up in
-their icon theme (hicolor/48x48/apps/brivane-8.png).
+"""Writes the PNG renditions of the program's icon that Linux desktops look up in
+their icon theme (hicolor/48x48/apps/brivane-8.png, and the smaller sizes menus and
+panels ask for: packaging/linux/brivane-8-16.png and so on).
 
 Reads the largest image of src/icons/brivane.ico (a 32-bit BMP image, as
 make_art.py writes it, or an embedded PNG) and writes it out with no date or
 other ancillary chunk, so rerunning it changes nothing unless the icon did.
     tools/art/ico-to-png.py [ICO] [PNG]
+The smaller sizes are averaged down from the largest image, each pixel the mean of
+the source area it covers, and written beside PNG.
 """
 
 import os
@@ -16,6 +19,8 @@ import zlib
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ICO = os.path.join(ROOT, "src", "icons", "brivane.ico")
 PNG = os.path.join(ROOT, "packaging", "linux", "brivane-8.png")
+# The hicolor sizes below 48 that desktops look for before scaling one themselves.
+SMALL_SIZES = (16, 22, 24, 32)
 
 
 def largest_image(data):
@@ -46,6 +51,50 @@ def bmp_rows(width, height, dib):
     return rows
 
 
+def png_rows(data):
+    """RGBA rows of a PNG as png() writes it: 8-bit RGBA, filter 0 on every row."""
+    width, height = struct.unpack_from(">II", data, 16)
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        if kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 1 + width * 4
+    if any(raw[y * stride] != 0 for y in range(height)):
+        sys.exit("unsupported PNG filter in the icon")
+    return width, height, [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
+def shrink(width, height, rows, size):
+    """The image averaged down to size x size: each pixel is the mean of the source
+    area it covers, weighted by how much of each source pixel falls inside it."""
+    def spans(src, dst):
+        out = []
+        for i in range(dst):
+            lo, hi = i * src / dst, (i + 1) * src / dst
+            out.append([(j, min(hi, j + 1) - max(lo, j))
+                        for j in range(int(lo), min(src, int(-(-hi // 1))))
+                        if min(hi, j + 1) > max(lo, j)])
+        return out
+    xs, ys = spans(width, size), spans(height, size)
+    result = []
+    for ywts in ys:
+        row = bytearray()
+        for xwts in xs:
+            acc, total = [0.0] * 4, 0.0
+            for y, wy in ywts:
+                for x, wx in xwts:
+                    w = wx * wy
+                    total += w
+                    for c in range(4):
+                        acc[c] += rows[y][x * 4 + c] * w
+            row += bytes(min(255, int(a / total + 0.5)) for a in acc)
+        result.append(bytes(row))
+    return result
+
+
 def chunk(kind, body):
     return (struct.pack(">I", len(body)) + kind + body
             + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
@@ -72,6 +121,13 @@ def main():
     with open(dst, "wb") as f:
         f.write(out)
     print(f"{dst}: {width}x{height}")
+    width, height, rows = png_rows(out)
+    base, ext = os.path.splitext(dst)
+    for size in SMALL_SIZES:
+        small = f"{base}-{size}{ext}"
+        with open(small, "wb") as f:
+            f.write(png(size, size, shrink(width, height, rows, size)))
+        print(f"{small}: {size}x{size}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Debian package as a club gets it: lintian finds no error and no warning, apt-get
+# installs it, its menu entry's Exec line starts the program with a fresh home (error
+# box without a word list; with one, the main window answers), and a purge leaves
+# nothing of it but the user's ~/Brivane-8. Needs root (or sudo) and apt. The machine's
+# packages end as they were found: whatever the installation pulled in is purged too.
+# A brivane-8 package installed before the test is the user's: the test then stops.
+# Usage: debian-package.sh DEB   (scripts/build-deb.sh makes it)
+source "$(dirname "$0")/lib.sh"
+DEB=$(readlink -f "$1")
+CHANGES=${DEB%.deb}.changes
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+APT=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
+
+state=$(dpkg-query -W -f '${db:Status-Status}' brivane-8 2>/dev/null) || true
+if [ -n "$state" ] && [ "$state" != not-installed ]; then
+    echo "SKIP: brivane-8 is already on this machine ($state); this test would remove it"
+    exit 0
+fi
+
+# Errors and warnings fail; the informational tags are shown.
+[ -f "$CHANGES" ] || fail "no $CHANGES beside the package"
+lintian --info --display-info --fail-on error,warning "$CHANGES" >"$WORK/lintian.txt" 2>&1 ||
+    fail "lintian: $(cat "$WORK/lintian.txt")"
+awk '!/^N:/ && !/root privileges/ { print "lintian: " $0 }' "$WORK/lintian.txt"
+
+packages() { dpkg-query -W -f '${db:Status-Status} ${Package}:${Architecture}\n' | grep -v '^not-installed\|^config-files' | sort; }
+packages >"$WORK/before.txt"
+installed=0
+purge() {
+    [ "$installed" = 1 ] || return 0
+    installed=0
+    "${APT[@]}" purge brivane-8 >"$WORK/purge.log" 2>&1 || fail "purge: $(cat "$WORK/purge.log")"
+    # What the installation brought along (Recommends that were missing) goes too.
+    local extra
+    extra=$(comm -13 "$WORK/before.txt" <(packages) | cut -d' ' -f2)
+    if [ -n "$extra" ]; then
+        "${APT[@]}" purge $extra >>"$WORK/purge.log" 2>&1 || fail "purge: $(cat "$WORK/purge.log")"
+    fi
+}
+trap 'purge; cleanup' EXIT
+
+installed=1
+"${APT[@]}" install "$DEB" >"$WORK/install.log" 2>&1 || fail "apt-get install: $(cat "$WORK/install.log")"
+dpkg-query -L brivane-8 >"$WORK/files.txt"
+
+for f in /usr/games/brivane /usr/games/brivane-8 /usr/games/kyvtool; do
+    [ -x "$f" ] || fail "$f not installed, or not executable"
+done
+for size in 16 22 24 32 48; do
+    icon=/usr/share/icons/hicolor/${size}x$size/apps/brivane-8.png
+    [ "$(identify -format %wx%h "$icon" 2>/dev/null)" = "${size}x$size" ] || fail "icon $icon"
+done
+[ -s /usr/share/brivane-8/doc/brivane.chm ] || fail "help not installed"
+DESKTOP=/usr/share/applications/brivane-8.desktop
+desktop-file-validate "$DESKTOP" || fail "desktop entry rejected by desktop-file-validate"
+appstreamcli validate --no-net /usr/share/metainfo/fr.wup_logi.brivane8.metainfo.xml >"$WORK/as.txt" 2>&1 ||
+    fail "appstreamcli: $(cat "$WORK/as.txt")"
+for page in brivane-8 brivane kyvtool; do
+    man -w "$page" 2>/dev/null | grep -q "^/usr/share/man/man6/" || fail "no manual page for $page"
+done
+man brivane-8 2>/dev/null | grep -q 'DOSSIER DE TRAVAIL' || fail "the manual page of brivane-8 is not the French one"
+
+EXEC=$(sed -n 's/^Exec=//p' "$DESKTOP")
+[ "$EXEC" = /usr/games/brivane-8 ] || fail "Exec line: $EXEC"
+
+start_x 1024x768
+export HOME="$WORK/home"
+mkdir "$HOME"
+APPDIR="$HOME/Brivane-8"
+
+# No word list yet: the launcher makes the folder, the program says what is missing.
+eval "exec $EXEC" 2>"$WORK/stderr.txt" &
+expect_error_box $!
+[ "$(readlink "$APPDIR/doc/brivane.chm")" = /usr/games/../share/brivane-8/doc/brivane.chm ] ||
+    fail "doc/brivane.chm does not lead to the installed help: $(readlink "$APPDIR/doc/brivane.chm")"
+
+# With a list made by the installed kyvtool: the main window, green for a listed word.
+printf 'maison\nabc\n' >"$WORK/words.txt"
+/usr/games/kyvtool make "$WORK/words.txt" "$APPDIR/kyv8.gli" >/dev/null
+eval "exec $EXEC" &
+APP=$!
+WIN=$(find_window '^Brivane-8$') || fail "no main window from the menu entry"
+xdotool windowfocus --sync "$WIN"
+xdotool type --delay 30 maison
+xdotool key Return
+wait_pixel "$WIN" 10 120 '#00FF00'
+kill $APP
+wait $APP 2>/dev/null || true
+
+purge
+packages | diff "$WORK/before.txt" - >"$WORK/diff.txt" ||
+    fail "the packages differ from before the installation: $(cat "$WORK/diff.txt")"
+while IFS= read -r f; do
+    # Folders shared with other packages (/usr/share, ...) stay; the package's own go.
+    if [ -d "$f" ] && [ ! -L "$f" ]; then
+        case $f in /usr/share/brivane-8* | /usr/share/doc/brivane-8) [ -e "$f" ] && fail "$f is left" ;; esac
+    elif [ -e "$f" ] || [ -L "$f" ]; then
+        fail "$f is left after the purge"
+    fi
+done <"$WORK/files.txt"
+[ "$(ls -A "$HOME")" = Brivane-8 ] || fail "the home folder holds more than Brivane-8: $(ls -A "$HOME")"
+[ -f "$APPDIR/kyv8.gli" ] || fail "the purge took the word list"
+echo "Debian package, installed, started from the menu and purged: ok"
