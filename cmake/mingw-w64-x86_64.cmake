@@ -13,6 +13,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes (libgcc, libstdc++, winpthread) linked in: each .exe then needs
 # only Windows' own DLLs and can be copied anywhere on its own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No link time in the PE header: the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 # The static zlib too (Debian ships both), for the same reason.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -18,7 +18,8 @@ QT_MINGW_DIR=$(scripts/qt-mingw.sh)
 export QT_MINGW_DIR
 echo "== Qt for Windows: $QT_MINGW_DIR"
 
-cmake --preset windows >/dev/null
+# WINDOWS_TESTS=OFF builds only what the packages hold (scripts/release.sh).
+cmake --preset windows -DBRIVANE_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build --preset windows
 
 # The package folder, as the club gets it.
@@ -34,6 +35,9 @@ cp build-windows/doc/brivane.chm "$stage/Brivane-8/doc/"
 # Same bytes from the same sources: fixed dates in the archive.
 stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 find "$stage" -exec touch -h -d "@$stamp" {} +
+# and the same modes whatever the umask; zip writes local times: UTC for everyone.
+chmod -R u=rwX,go=rX "$stage"
+export TZ=UTC
 
 mkdir -p dist
 zipfile=$root/dist/Brivane-8-$version-windows-x64.zip
