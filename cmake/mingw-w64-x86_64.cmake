@@ -13,7 +13,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes (libgcc, libstdc++, winpthread) linked in: each .exe then needs
 # only Windows' own DLLs and can be copied anywhere on its own.
-# No link time in the PE header: the same sources give the same bytes.
+# No link time in the PE header, and no path of the build folder in the code: the same
+# sources give the same bytes wherever they are built (the build folder is under the
+# source folder).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+get_filename_component(_brivane_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${_brivane_source_dir}=.")
+set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${_brivane_source_dir}=.")
 # The static zlib too (Debian ships both), for the same reason.
 set(ZLIB_USE_STATIC_LIBS ON)
