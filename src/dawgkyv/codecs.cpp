@@ -178,12 +178,31 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
     return true;
 }
 
-// Inflates into blocks of their own, from `capacity` bytes of room on, twice as much
-// each time the text does not fit.
+// The most room a text may be given: what its offsets can address, and no more than
+// the loader may hold. A text that needs more is refused, as too large or as out of
+// memory, whichever bound is the lower.
+std::size_t textCeiling()
+{
+    return std::min<std::size_t>(kLimit, memoryLimit());
+}
+
+[[noreturn]] void refuseLargerText(const QString &path)
+{
+    if (memoryLimit() < kLimit)
+        throw std::bad_alloc();
+    throw DicoError(path, tooLargeCause());
+}
+
+// Inflates into blocks of their own, from `capacity` bytes of room on, four times as
+// much each time the text does not fit, up to the ceiling. Each try writes all the room
+// it is given, so a stream that inflates past the ceiling (a bomb) costs a little over
+// the ceiling in all, and is refused.
 TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
                          std::size_t capacity, std::size_t expected, std::size_t &outSize,
                          const QString &path)
 {
+    const std::size_t ceiling = textCeiling();
+    capacity = std::min(capacity, ceiling);
     for (;;) {
         TextBlock block(checkedAdd(capacity, capacity / 2), expected);
         std::size_t produced = 0;
@@ -191,10 +210,10 @@ TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::s
             outSize = produced;
             return block;
         }
-        if (capacity == kLimit)
-            throw DicoError(path, tooLargeCause());
+        if (capacity >= ceiling)
+            refuseLargerText(path);
+        capacity = std::min(times(capacity, 4), ceiling);
         expected = checkedAdd(capacity, capacity / 2);
-        capacity = times(capacity, 2);
     }
 }
 
@@ -207,10 +226,9 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
     const char *deflate = deflateData(data, size, path);
     // zlib does not record the inflated size. Word lists shrink about four and a half
     // times; the first guess is generous because pages never written cost no memory,
-    // and a stream that needs more is inflated again into a block twice as large. The
-    // block keeps half as much again behind the text for the word set's table, and
-    // the text and table of real word lists, about six times the stream, may sit on
-    // large pages.
+    // and a stream that needs more is inflated again into a larger block. The block
+    // keeps half as much again behind the text for the word set's table, and the text
+    // and table of real word lists, about six times the stream, may sit on large pages.
     return inflateGrowing(d.get(), deflate, size - 2,
                           std::max<std::size_t>(times(size, 8), 64 * 1024), times(size, 6), outSize,
                           path);
@@ -224,14 +242,16 @@ TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QStrin
     const Decompressor d = newDecompressor();
     const char *deflate = deflateData(data, packed.size, path);
     std::size_t produced = 0;
-    if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), packed.offset, produced,
-                    path)) {
+    const std::size_t room = std::min(packed.offset, textCeiling());
+    if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), room, produced, path)) {
         outSize = produced;
         return std::move(packed.block);
     }
+    if (room < packed.offset)
+        refuseLargerText(path);
     // An unusually repetitive list: the stream stays where it is while the text is
     // inflated again into a block of its own.
-    const std::size_t capacity = times(packed.offset, 2);
+    const std::size_t capacity = times(packed.offset, 4);
     return inflateGrowing(d.get(), deflate, packed.size - 2, capacity,
                           checkedAdd(capacity, capacity / 2), outSize, path);
 }
