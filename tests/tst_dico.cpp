@@ -614,6 +614,10 @@ void tst_Dico::base64InPieces_data()
         << QByteArray("QU\r\nJD*RE\n\nU =") << QByteArray("ABCDE") << QString();
     QTest::newRow("padding split from its group")
         << QByteArray("QUJDRA=\r\n=") << QByteArray("ABCD") << QString();
+    QTest::newRow("runs of NUL bytes inside and between groups")
+        << (QByteArray("QU") + QByteArray(21, '\0') + "JD" + QByteArray(9, '\0') +
+            "RA==" + QByteArray(64, '\0'))
+        << QByteArray("ABCD") << QString();
     QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
     QTest::newRow("missing padding") << QByteArray("QUJDREU") << QByteArray() << "sans remplissage";
     QTest::newRow("lone last character")

@@ -254,7 +254,8 @@ void tst_KyvTool::outOfMemoryIsAFrenchCause()
     QVERIFY(fixtures::writeFile(dir.filePath("bomb.gli"),
                                 fixtures::wordListFile(QByteArray(64 << 20, ','))));
     QByteArray out, err;
-    const int status = shell(dir.path(), QStringLiteral("ulimit -v 150000; ") + command, &out, &err);
+    const int status =
+        shell(dir.path(), QStringLiteral("ulimit -v 150000; ") + command, &out, &err);
     const QString text = QString::fromLocal8Bit(err);
     QCOMPARE(status, 1);
     QVERIFY2(text.contains(u"mémoire insuffisante pour charger la liste"), qPrintable(text));

@@ -63,8 +63,12 @@ std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
         if (i == size)
             break;
         const std::int8_t v = kBase64[static_cast<unsigned char>(in[i])];
-        if (v == kSkip)
+        if (v == kSkip) {
+            // NUL bytes (a file padded with them, or a sparse one) pass eight at a time.
+            while (size - i > 8 && loadLittle64(in + i + 1, 8) == 0)
+                i += 8;
             continue;
+        }
         if (v == kPad) {
             if (chars < 2)
                 throw misplacedPad();
