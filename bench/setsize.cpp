@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 int main(int argc, char *argv[])
@@ -36,6 +37,9 @@ int main(int argc, char *argv[])
                     int(set.usesKeyedHash()), set.buildWork());
     } catch (const DicoError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s\n", dawgkyv::outOfMemoryCause().toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -238,8 +238,8 @@ constexpr std::size_t kPage = 4096;
 // beyond it (a sparse file, a file padded with ignored characters, a list bigger than
 // any real one) the block grows with what is decoded instead of being sized on trust.
 constexpr std::size_t kTrustedFileSize = std::size_t(4) << 20;
-// Pages behind the stream are made present this many bytes ahead of the decoding.
-constexpr std::size_t kPrefaultStep = std::size_t(256) << 10;
+// Pages behind the stream are made present a piece ahead of the decoding.
+constexpr std::size_t kPrefaultStep = kPiece;
 
 // Reads pieces with `readPiece(buffer, capacity)`, which returns 0 at the end, and
 // decodes each to behind `room` bytes of the block, growing it with the stream. With a
@@ -273,9 +273,10 @@ PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QSt
         if (got == 0)
             break;
         const std::size_t most = (got + 3) / 4 * 3 + 3;
-        // No list whose stream alone passes the limit could be held: stop reading now,
+        // The stream and its text, never much smaller, are held together while it is
+        // inflated: a stream past half the limit cannot be loaded. Stop reading now,
         // whether the file is huge or a pipe that never ends.
-        if (checkedAdd(packed, most) > limit)
+        if (checkedAdd(packed, most) > limit / 2)
             throw std::bad_alloc();
         const std::size_t needed = checkedAdd(room, checkedAdd(packed, most));
         if (needed > block.size()) {

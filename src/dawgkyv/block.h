@@ -7,8 +7,9 @@
 
 namespace dawgkyv {
 
-// The most memory the loader may hold for one list at once (its stream, its text, its
-// table): an eighth of the machine's physical memory. A list past it is refused at once
+// The most memory the loader may hold for one list at once (its stream and its text
+// while inflating, its text and its table after): an eighth of the machine's physical
+// memory. A list past it is refused at once
 // as out of memory rather than left to push every other program out to disk; a real
 // list takes a few megabytes, a hundredth of that share on the smallest club laptop.
 // Without a known amount of memory, only the system's own refusals stop a load.
@@ -72,7 +73,7 @@ struct PackedStream
 // set's table lies over the spent stream, so the three share their pages instead of
 // each taking its own. A pipe (a named one, /dev/stdin, a shell's <(...)) is read up to
 // its end, and a named pipe that nobody writes to gives up at once instead of waiting.
-// Anything else (a directory, a device, a socket) is refused. A stream past
+// Anything else (a directory, a device, a socket) is refused. A stream past half of
 // memoryLimit() throws std::bad_alloc; anything else throws DicoError with a French
 // cause.
 PackedStream readPacked(const QString &path);

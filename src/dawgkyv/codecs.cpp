@@ -183,29 +183,30 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
 }
 
 // The most room a text may be given: what its offsets can address, and no more than
-// the loader may hold. A text that needs more is refused, as too large or as out of
-// memory, whichever bound is the lower.
-std::size_t textCeiling()
+// the loader may hold beside its `stream` bytes of stream. A text that needs more is
+// refused, as too large or as out of memory, whichever bound is the lower.
+std::size_t textCeiling(std::size_t stream)
 {
-    return std::min<std::size_t>(kLimit, memoryLimit());
+    const std::size_t limit = memoryLimit();
+    return std::min<std::size_t>(kLimit, limit - std::min(limit, stream));
 }
 
-[[noreturn]] void refuseLargerText(const QString &path)
+[[noreturn]] void refuseLargerText(std::size_t ceiling, const QString &path)
 {
-    if (memoryLimit() < kLimit)
+    if (ceiling < kLimit)
         throw std::bad_alloc();
     throw DicoError(path, tooLargeCause());
 }
 
 // Inflates into blocks of their own, from `capacity` bytes of room on, four times as
 // much each time the text does not fit, up to the ceiling. Each try writes all the room
-// it is given, so a stream that inflates past the ceiling (a bomb) costs a little over
-// the ceiling in all, and is refused.
+// it is given, so a stream that inflates past the ceiling (a bomb) is refused after
+// writing less than twice the ceiling, and holding no more than it at once.
 TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
                          std::size_t capacity, std::size_t expected, std::size_t &outSize,
                          const QString &path)
 {
-    const std::size_t ceiling = textCeiling();
+    const std::size_t ceiling = textCeiling(deflateSize);
     capacity = std::min(capacity, ceiling);
     for (;;) {
         TextBlock block(checkedAdd(capacity, capacity / 2), expected);
@@ -215,8 +216,9 @@ TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::s
             return block;
         }
         if (capacity >= ceiling)
-            refuseLargerText(path);
-        capacity = std::min(times(capacity, 4), ceiling);
+            refuseLargerText(ceiling, path);
+        // Past half the ceiling, the next try is the last: straight to the ceiling.
+        capacity = times(capacity, 4) >= ceiling / 2 ? ceiling : times(capacity, 4);
         expected = checkedAdd(capacity, capacity / 2);
     }
 }
@@ -246,13 +248,14 @@ TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QStrin
     const Decompressor d = newDecompressor();
     const char *deflate = deflateData(data, packed.size, path);
     std::size_t produced = 0;
-    const std::size_t room = std::min(packed.offset, textCeiling());
+    const std::size_t ceiling = textCeiling(packed.size);
+    const std::size_t room = std::min(packed.offset, ceiling);
     if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), room, produced, path)) {
         outSize = produced;
         return std::move(packed.block);
     }
     if (room < packed.offset)
-        refuseLargerText(path);
+        refuseLargerText(ceiling, path);
     // An unusually repetitive list: the stream stays where it is while the text is
     // inflated again into a block of its own.
     const std::size_t capacity = times(packed.offset, 4);
