@@ -7,6 +7,12 @@
 //                                that unseeded hash
 //   hostile multi K OUT          2^K entries of 16*K bytes that collide under the
 //                                multiply-and-shift hash whatever its seed
+//   hostile starve MB K OUT      about MB mebibytes: "A" repeated, then 2^K entries that
+//                                collide under the fast hash whatever its seed, behind
+//                                one long prefix (each comparison between them is long)
+//   hostile shape MB K OUT       the same shape with random entries instead
+//   hostile hide WORDS K P OUT   the words of the file WORDS (one a line, A to Z only),
+//                                then 2^K colliding entries behind one prefix of P bytes
 //   hostile commas MB OUT        MB mebibytes of commas (one empty entry)
 //   hostile repeats MB OUT       "A,A,A,..." over MB mebibytes (one entry)
 //
@@ -15,6 +21,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +171,73 @@ int main(int argc, char *argv[])
             append(text, w.data(), w.size());
         }
         return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "hide" && argc == 6) {
+        QFile words(QString::fromLocal8Bit(argv[2]));
+        if (!words.open(QIODevice::ReadOnly))
+            return 1;
+        while (!words.atEnd()) {
+            const QByteArray w = words.readLine().trimmed().toUpper();
+            bool letters = !w.isEmpty();
+            for (const char c : w)
+                letters = letters && c >= 'A' && c <= 'Z';
+            if (letters)
+                append(text, w.constData(), std::size_t(w.size()));
+        }
+        const int k = std::atoi(argv[3]);
+        const long prefix = std::atol(argv[4]) / 8 * 8;
+        std::string pre(std::size_t(prefix), 'A');
+        for (char &c : pre)
+            c = char('A' + g.bounded(26));
+        std::string base(std::size_t(16 * k), 'A');
+        for (char &c : base)
+            c = char('A' + g.bounded(26));
+        for (long mask = 0; mask < (1L << k); ++mask) {
+            std::string w = pre + base;
+            for (int b = 0; b < k; ++b) {
+                if (mask >> b & 1) {
+                    w[std::size_t(prefix + 16 * b + 7)] ^= char(0x80);
+                    w[std::size_t(prefix + 16 * b + 15)] ^= char(0x80);
+                    w[std::size_t(prefix + 16 * b + 12)] ^= 0x01;
+                }
+            }
+            append(text, w.data(), w.size());
+        }
+        return writeList(text, argv[5]) ? 0 : 1;
+    }
+    if ((mode == "starve" || mode == "shape") && argc == 5) {
+        // Enough repeats that a watch crediting every insertion with 16 slots would let
+        // the colliding entries' cluster, n^2 / 2 slots, go unnoticed.
+        const int k = std::atoi(argv[3]);
+        const long count = 1L << k;
+        const long repeats = count * count / 32 + 8192;
+        const long total = n << 20;
+        const long prefix = std::max(8L, ((total - 2 * repeats) / count - 16 * k - 1) / 8 * 8);
+        for (long i = 0; i < repeats; ++i)
+            append(text, "A", 1);
+        std::string pre(std::size_t(prefix), 'A');
+        for (char &c : pre)
+            c = char('A' + g.bounded(26));
+        std::string base(std::size_t(16 * k), 'A');
+        for (char &c : base)
+            c = char('A' + g.bounded(26));
+        for (long mask = 0; mask < count; ++mask) {
+            std::string w = pre + base;
+            if (mode == "shape") {
+                for (std::size_t i = 0; i < w.size(); ++i)
+                    w[i] = char('A' + g.bounded(26));
+            } else {
+                for (int b = 0; b < k; ++b) {
+                    if (mask >> b & 1) {
+                        w[std::size_t(prefix + 16 * b + 7)] ^= char(0x80);
+                        w[std::size_t(prefix + 16 * b + 15)] ^= char(0x80);
+                        w[std::size_t(prefix + 16 * b + 12)] ^= 0x01;
+                    }
+                }
+            }
+            append(text, w.data(), w.size());
+        }
+        return writeList(text, argv[4]) ? 0 : 1;
     }
     if (mode == "commas") {
         text = QByteArray(qsizetype(n) << 20, ',');

@@ -8,11 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -50,6 +53,14 @@ private slots:
     void fileThatChangesSizeWhileRead_data();
     void fileThatChangesSizeWhileRead();
     void everyTextLengthAroundTheReadingSteps();
+    void buildWorkStaysLinear_data();
+    void buildWorkStaysLinear();
+    void memoryFollowsWhatTheFileHolds();
+    void oneTableAtATime_data();
+    void oneTableAtATime();
+    void pastTheMemoryShare_data();
+    void pastTheMemoryShare();
+    void endlessPipePastTheMemoryShare();
 
 private:
     QString path(const QString &name = QStringLiteral("kyv8.gli")) const
@@ -61,6 +72,7 @@ private:
 
 void tst_Dico::init()
 {
+    dawgkyv::assumePhysicalMemory(0);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -602,6 +614,10 @@ void tst_Dico::base64InPieces_data()
         << QByteArray("QU\r\nJD*RE\n\nU =") << QByteArray("ABCDE") << QString();
     QTest::newRow("padding split from its group")
         << QByteArray("QUJDRA=\r\n=") << QByteArray("ABCD") << QString();
+    QTest::newRow("runs of NUL bytes inside and between groups")
+        << (QByteArray("QU") + QByteArray(21, '\0') + "JD" + QByteArray(9, '\0') +
+            "RA==" + QByteArray(64, '\0'))
+        << QByteArray("ABCD") << QString();
     QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
     QTest::newRow("missing padding") << QByteArray("QUJDREU") << QByteArray() << "sans remplissage";
     QTest::newRow("lone last character")
@@ -705,6 +721,237 @@ void tst_Dico::everyTextLengthAroundTheReadingSteps()
                 QVERIFY2(!dico.find(QString::fromLatin1(w.chopped(1))), w.constData());
         }
     }
+}
+
+namespace {
+
+// `count` words of `length` random capitals, from a fixed seed.
+QList<QByteArray> randomWords(int count, int length, quint32 seed)
+{
+    QList<QByteArray> words;
+    for (int i = 0; i < count; ++i) {
+        QByteArray w(length, 'A');
+        for (char &c : w) {
+            seed = seed * 1103515245u + 12345u;
+            c = char('A' + (seed >> 16) % 26);
+        }
+        words << w;
+    }
+    return words;
+}
+
+QByteArray joined(const QList<QByteArray> &words)
+{
+    return words.join(',');
+}
+
+} // namespace
+
+// Words that share one value of the fast hash whatever its key, behind a long common
+// prefix, so that each comparison with another is long; first a short word repeated
+// many times, which used to bank work for them to spend. The building's work, slots
+// visited and bytes compared, must stay within a few times the text's size whatever
+// the file, and the set must hold exactly the text's pieces.
+void tst_Dico::buildWorkStaysLinear_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("keyed");
+
+    const QByteArray prefix = randomWords(1, 4096, 99).first();
+    QList<QByteArray> colliding;
+    for (const QByteArray &w : fastHashCollisions(9))
+        colliding << prefix + w;
+    const QList<QByteArray> repeats(40000, QByteArray("A"));
+    QTest::newRow("colliding words behind a 4 KiB prefix, after 40,000 repeats")
+        << joined(repeats + colliding) << true;
+
+    QList<QByteArray> hidden = randomWords(20000, 8, 7);
+    for (int i = 0; i < colliding.size(); ++i)
+        hidden.insert(i * 30, colliding[i]);
+    QTest::newRow("the same words hidden among 20,000 ordinary ones") << joined(hidden) << true;
+
+    QTest::newRow("random words of the same shape, after 40,000 repeats")
+        << joined(repeats + randomWords(512, colliding.first().size(), 5)) << false;
+    QTest::newRow("one 4 KiB word, 2,000 times")
+        << joined(QList<QByteArray>(2000, prefix)) << false;
+    QTest::newRow("colliding words without a prefix, 2^12 of them")
+        << joined(fastHashCollisions(12)) << true;
+}
+
+void tst_Dico::buildWorkStaysLinear()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, keyed);
+
+    const WordSet set = wordSetOf(text);
+    QCOMPARE(set.usesKeyedHash(), keyed);
+    // A random list visits about three slots a word; a repeat compares its own length.
+    const std::size_t bound = 2 * std::size_t(text.size()) + 65536;
+    QVERIFY2(set.buildWork() <= bound,
+             qPrintable(
+                 QStringLiteral("%1 for %2 bytes of text").arg(set.buildWork()).arg(text.size())));
+    QSet<QByteArray> pieces;
+    for (const QByteArray &w : text.split(','))
+        pieces.insert(w);
+    QCOMPARE(set.size(), std::size_t(pieces.size()));
+    for (const QByteArray &w : std::as_const(pieces)) {
+        QVERIFY(set.contains(std::string_view(w.constData(), std::size_t(w.size()))));
+        QByteArray near = w;
+        near[near.size() - 1] = '#';
+        QVERIFY(!set.contains(std::string_view(near.constData(), std::size_t(near.size()))));
+    }
+}
+
+// The real list's kind of file followed by 256 MiB of NUL bytes, which are skipped, in a
+// sparse file: the stream's block is sized by what is decoded, not by the file's size,
+// so the list loads on a machine that could never hold a block the file's size.
+void tst_Dico::memoryFollowsWhatTheFileHolds()
+{
+#ifdef Q_OS_UNIX
+    QByteArray text;
+    for (int i = 0; i < 50000; ++i)
+        text += (i ? "," : "") + QByteArray::number(i * 7919u, 36).toUpper();
+    QVERIFY(writeFile(path(), base64(zlibStream(text), 76, "\n")));
+    QVERIFY(::truncate(QFile::encodeName(path()).constData(), qint64(256) << 20) == 0);
+
+    dawgkyv::PackedStream packed = dawgkyv::readPacked(path());
+    QVERIFY2(packed.block.size() < (std::size_t(32) << 20),
+             qPrintable(QString::number(packed.block.size())));
+    packed = {};
+
+    dawgkyv::assumePhysicalMemory(std::uint64_t(128) << 20); // a share of 16 MiB
+    const Dico dico(path());
+    QCOMPARE(dico.size(), std::size_t(50000));
+    QVERIFY(dico.find(QString::number(49999 * 7919u, 36)));
+#else
+    QSKIP("sparse files are made with truncate()");
+#endif
+}
+
+// Lists whose table must grow, or does not fit behind the text: loaded, whole, with
+// the memory share set to the text, one table at its final size and 64 KiB: the table
+// before is given back before the next is made, and the text is never copied.
+void tst_Dico::oneTableAtATime_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QList<QByteArray> three;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b)
+            for (char c = 'A'; c <= 'Z'; ++c)
+                three << (QByteArray(1, a) + b + c);
+    QTest::newRow("17,576 words of three letters") << joined(three);
+    QList<QByteArray> shuffled = three;
+    for (int i = 0; i < shuffled.size(); ++i)
+        shuffled.swapItemsAt(i, int((quint32(i) * 2654435761u) % quint32(shuffled.size())));
+    QTest::newRow("the same, shuffled, with repeats") << joined(shuffled + three.mid(0, 5000));
+    QTest::newRow("200,000 words of up to eight letters") << joined(randomWords(200000, 5, 3));
+}
+
+void tst_Dico::oneTableAtATime()
+{
+    QFETCH(QByteArray, text);
+
+    QSet<QByteArray> pieces;
+    for (const QByteArray &w : text.split(','))
+        pieces.insert(w);
+    // The table a set of these words ends with, at most: 80 % full after a pass that
+    // may have guessed twice the words.
+    const std::size_t table = (std::size_t(pieces.size()) * 5 / 2 + 64) * 4;
+    dawgkyv::assumePhysicalMemory(8 * (std::size_t(text.size()) + table + 65536));
+    QVERIFY(writeFile(path(), wordListFile(text)));
+    const Dico dico(path());
+    QCOMPARE(dico.size(), std::size_t(pieces.size()));
+    for (const QByteArray &w : std::as_const(pieces))
+        QVERIFY(dico.find(QString::fromLatin1(w)));
+
+    const WordSet set = wordSetOf(text);
+    QVERIFY(set.capacity() * 4 <= table);
+    QVERIFY2(set.passes() <= 3, qPrintable(QString::number(set.passes())));
+}
+
+// Bombs: what would pass an eighth of the machine's memory is refused at once, as out
+// of memory, whether the stream, the text or the table would pass it.
+void tst_Dico::pastTheMemoryShare_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint64>("physical");
+    QTest::addColumn<bool>("loads");
+
+    const QByteArray commas = wordListFile(QByteArray(64 << 20, ','));
+    QTest::newRow("64 MiB of commas on a machine of 256 MiB") << commas << quint64(256) << false;
+    QTest::newRow("64 MiB of commas on a machine of 1 GiB") << commas << quint64(1024) << true;
+    QByteArray words;
+    for (int i = 0; i < 400000; ++i)
+        words += (i ? "," : "") + QByteArray::number(i, 36).toUpper();
+    // Text 1.9 MB, table 2 MB: the text fits in the share, the table does not.
+    QTest::newRow("short words whose table passes the share")
+        << wordListFile(words) << quint64(24) << false;
+    QTest::newRow("the same with room for the table") << wordListFile(words) << quint64(48) << true;
+    QByteArray stored(3 << 20, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char &c : stored) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    // An incompressible text: its stream alone passes the share.
+    QTest::newRow("a stream larger than the share")
+        << base64(zlibStream(stored), 76) << quint64(16) << false;
+}
+
+void tst_Dico::pastTheMemoryShare()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(quint64, physical);
+    QFETCH(bool, loads);
+
+    QVERIFY(writeFile(path(), file));
+    dawgkyv::assumePhysicalMemory(physical << 20);
+    try {
+        const Dico dico(path());
+        QVERIFY2(loads, "loaded past the share");
+    } catch (const DicoError &e) {
+        QVERIFY2(!loads, qPrintable(e.message()));
+        QCOMPARE(e.cause(), dawgkyv::outOfMemoryCause());
+        QVERIFY(e.cause().startsWith(QStringLiteral("mémoire insuffisante")));
+    }
+}
+
+// `yes QUFB` into a pipe never ends: reading stops once the stream passes the share.
+void tst_Dico::endlessPipePastTheMemoryShare()
+{
+#ifdef Q_OS_UNIX
+    dawgkyv::assumePhysicalMemory(std::uint64_t(64) << 20);
+    // The writer sees the reader close its end as an error, not as a signal.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    std::atomic<qint64> written{0};
+    std::thread writer([&] {
+        const QByteArray chunk = QByteArray("QUFB\n").repeated(4096);
+        for (;;) {
+            const ssize_t n = ::write(fds[1], chunk.constData(), std::size_t(chunk.size()));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::close(fds[1]);
+    });
+    QString cause;
+    try {
+        Dico dico(QStringLiteral("/dev/fd/%1").arg(fds[0]));
+    } catch (const DicoError &e) {
+        cause = e.cause();
+    }
+    ::close(fds[0]);
+    writer.join();
+    std::signal(SIGPIPE, oldHandler);
+    QCOMPARE(cause, dawgkyv::outOfMemoryCause());
+    // 8 MiB of stream is about 11 MiB of text read; the reader stopped near there.
+    QVERIFY2(written.load() < (qint64(64) << 20), qPrintable(QString::number(written.load())));
+#else
+    QSKIP("pipes read through /dev/fd are a Unix matter");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_Dico)

@@ -20,6 +20,7 @@ private slots:
     void makeNeverOverwritesItsInput();
     void throughPipes_data();
     void throughPipes();
+    void outOfMemoryIsAFrenchCause_data();
     void outOfMemoryIsAFrenchCause();
 
 private:
@@ -227,9 +228,18 @@ void tst_KyvTool::throughPipes()
     QVERIFY2(text.contains(expected), qPrintable(text + QString::fromLocal8Bit(err)));
 }
 
-// 1 GiB of commas under a 300 MB address-space limit: the loader runs out of memory.
+// Under a 150 MB address-space limit: 64 MiB of commas, and a pipe that never ends
+// (yes QUFB), fail at once with the loader's French cause and status 1.
+void tst_KyvTool::outOfMemoryIsAFrenchCause_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("bomb") << QStringLiteral("exec \"$KYVTOOL\" check \"$DIR/bomb.gli\"");
+    QTest::newRow("endless pipe") << QStringLiteral("yes QUFB | \"$KYVTOOL\" check /dev/stdin");
+}
+
 void tst_KyvTool::outOfMemoryIsAFrenchCause()
 {
+    QFETCH(QString, command);
 #ifdef Q_OS_WIN
     QSKIP("the memory limit is set with a Unix shell's ulimit");
 #endif
@@ -244,9 +254,8 @@ void tst_KyvTool::outOfMemoryIsAFrenchCause()
     QVERIFY(fixtures::writeFile(dir.filePath("bomb.gli"),
                                 fixtures::wordListFile(QByteArray(64 << 20, ','))));
     QByteArray out, err;
-    const int status = shell(
-        dir.path(), QStringLiteral("ulimit -v 150000; exec \"$KYVTOOL\" check \"$DIR/bomb.gli\""),
-        &out, &err);
+    const int status =
+        shell(dir.path(), QStringLiteral("ulimit -v 150000; ") + command, &out, &err);
     const QString text = QString::fromLocal8Bit(err);
     QCOMPARE(status, 1);
     QVERIFY2(text.contains(u"mémoire insuffisante pour charger la liste"), qPrintable(text));

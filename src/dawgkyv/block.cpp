@@ -9,9 +9,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,6 +21,12 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -41,19 +49,21 @@ TextBlock::TextBlock(std::size_t size, std::size_t largePagesUpTo)
     size = std::max<std::size_t>(size, 1);
 #ifdef __linux__
     const std::size_t large = std::min(largePagesUpTo, size) / kLargePage * kLargePage;
-    if (large > 0) {
+    if (large > 0 || size >= kPrefaultFrom) {
         // A large page must start on a 2 MiB boundary: map one more and skip to it.
-        m_mappingSize = checkedAdd(size, kLargePage);
+        // Smaller blocks are mapped too, so that discard() can give pages back.
+        m_mappingSize = large > 0 ? checkedAdd(size, kLargePage) : size;
         void *p = mmap(nullptr, m_mappingSize, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         m_mapping = static_cast<char *>(p);
         const auto address = reinterpret_cast<std::uintptr_t>(m_mapping);
-        m_data = m_mapping + ((kLargePage - address % kLargePage) % kLargePage);
+        m_data = m_mapping + (large > 0 ? (kLargePage - address % kLargePage) % kLargePage : 0);
         m_size = size;
         // Only a hint: where the system has no large pages to give, small ones serve.
-        madvise(m_data, large, MADV_HUGEPAGE);
+        if (large > 0)
+            madvise(m_data, large, MADV_HUGEPAGE);
         return;
     }
 #else
@@ -138,6 +148,22 @@ void TextBlock::prefault(std::size_t from, std::size_t end)
 #endif
 }
 
+void TextBlock::discard(std::size_t from, std::size_t end)
+{
+#ifdef __linux__
+    if (!m_mapping)
+        return;
+    const std::size_t page = 4096;
+    from = (from + page - 1) / page * page;
+    end = std::min(end, m_size) / page * page;
+    if (from < end)
+        madvise(m_data + from, end - from, MADV_DONTNEED);
+#else
+    (void)from;
+    (void)end;
+#endif
+}
+
 TextBlock TextBlock::prefaulted(std::size_t size)
 {
     TextBlock block;
@@ -162,9 +188,114 @@ TextBlock TextBlock::prefaulted(std::size_t size)
 
 namespace {
 
+std::atomic<std::uint64_t> assumedPhysicalMemory{0};
+
+std::uint64_t physicalMemory()
+{
+    if (const std::uint64_t assumed = assumedPhysicalMemory.load())
+        return assumed;
+#ifdef Q_OS_WIN
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status))
+        return status.ullTotalPhys;
+#elif defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        return std::uint64_t(pages) * std::uint64_t(pageSize);
+#endif
+    return 0;
+}
+
+} // namespace
+
+std::size_t memoryLimit()
+{
+    constexpr std::uint64_t kShare = 8;
+    const std::uint64_t physical = physicalMemory();
+    if (physical == 0)
+        return std::numeric_limits<std::size_t>::max();
+    return std::size_t(
+        std::min<std::uint64_t>(physical / kShare, std::numeric_limits<std::size_t>::max()));
+}
+
+void assumePhysicalMemory(std::uint64_t bytes)
+{
+    assumedPhysicalMemory.store(bytes);
+}
+
+namespace {
+
 QString readCause(int error)
 {
     return QStringLiteral("lecture impossible : %1").arg(fileerror::fromErrno(error));
+}
+
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPage = 4096;
+// A file's size says how much to expect, up to this much (four times a real list's):
+// beyond it (a sparse file, a file padded with ignored characters, a list bigger than
+// any real one) the block grows with what is decoded instead of being sized on trust.
+constexpr std::size_t kTrustedFileSize = std::size_t(4) << 20;
+// Pages behind the stream are made present a piece ahead of the decoding.
+constexpr std::size_t kPrefaultStep = kPiece;
+
+// Reads pieces with `readPiece(buffer, capacity)`, which returns 0 at the end, and
+// decodes each to behind `room` bytes of the block, growing it with the stream. With a
+// size hint, the room is kept for the text that the stream will most likely inflate to
+// (see readPacked); without one, the stream starts the block.
+template <typename ReadPiece>
+PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QString &path)
+{
+    const std::size_t limit = memoryLimit();
+    std::size_t room = 0;
+    TextBlock block;
+    if (sizeHint > 0) {
+        // Four characters give three bytes, fewer with line breaks between them.
+        const std::size_t packedMost = std::min(sizeHint, kTrustedFileSize) / 4 * 3 + 3;
+        // Room for a text five and a half times the stream: word lists shrink about
+        // four and a half times, and their table, about half the text, then comes
+        // behind the text right over the stream. A list that needs more is inflated
+        // again, into a block of its own (inflatePacked).
+        room = (std::max(packedMost * 11 / 2, kPiece) + kPage - 1) / kPage * kPage;
+        block = TextBlock(room + std::max(packedMost + kPiece, room / 2 + kPage), room);
+    } else {
+        block = TextBlock(4 * kPiece);
+    }
+    std::size_t present = room;
+
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    Base64Decoder decoder(path);
+    std::size_t packed = 0;
+    for (;;) {
+        const std::size_t got = readPiece(piece.get(), kPiece);
+        if (got == 0)
+            break;
+        const std::size_t most = (got + 3) / 4 * 3 + 3;
+        // The stream and its text, never much smaller, are held together while it is
+        // inflated: a stream past half the limit cannot be loaded. Stop reading now,
+        // whether the file is huge or a pipe that never ends.
+        if (checkedAdd(packed, most) > limit / 2)
+            throw std::bad_alloc();
+        const std::size_t needed = checkedAdd(room, checkedAdd(packed, most));
+        if (needed > block.size()) {
+            // More than the file's size promised: what is there at the end counts.
+            TextBlock bigger(checkedAdd(room, checkedMul(checkedAdd(packed, most), 2)), room);
+            std::memcpy(bigger.data() + room, block.data() + room, packed);
+            block = std::move(bigger);
+            present = room;
+        }
+        if (needed > present) {
+            const std::size_t to =
+                std::min(block.size(), std::max(needed, present + kPrefaultStep));
+            block.prefault(present, to);
+            present = to;
+        }
+        packed += decoder.feed(piece.get(), got, block.data() + room + packed);
+    }
+    decoder.finish();
+    return {std::move(block), room, packed};
 }
 
 #ifdef Q_OS_UNIX
@@ -179,76 +310,6 @@ struct Descriptor
             ::close(fd);
     }
 };
-
-// Reads from `fd` into `block` from `filled` on, growing the block when full, until the
-// end of the data. Returns the number of bytes held.
-std::size_t readToEnd(int fd, TextBlock &block, std::size_t filled, const QString &path)
-{
-    for (;;) {
-        if (filled == block.size()) {
-            TextBlock bigger(checkedMul(std::max<std::size_t>(block.size(), 64 * 1024), 2));
-            std::memcpy(bigger.data(), block.data(), filled);
-            block = std::move(bigger);
-        }
-        const ssize_t got = ::read(fd, block.data() + filled, block.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw DicoError(path, readCause(errno));
-        }
-        if (got == 0)
-            return filled;
-        filled += std::size_t(got);
-    }
-}
-
-// Reads a regular file of about `expected` bytes in pieces small enough to stay in the
-// cache, and decodes each piece straight to its place in the block. The text is
-// inflated later into the room before the stream, whose pages it and the word set's
-// table then reuse: reading the whole file into a buffer of its own would touch a
-// million bytes more, and on some virtual machines the first touch of each page, by
-// the system while it copies and then by the program, costs more than the decoding.
-PackedStream decodeRegular(int fd, std::size_t expected, const QString &path)
-{
-    constexpr std::size_t kPiece = 64 * 1024;
-    constexpr std::size_t kPage = 4096;
-    // Four characters give three bytes, fewer with line breaks between them.
-    const std::size_t packedMost = checkedAdd(expected / 4 * 3, 3);
-    // Room for a text five and a half times the stream: word lists shrink about four
-    // and a half times, and their table, about half the text, then comes behind the
-    // text right over the stream. A list that needs more is inflated again, into a
-    // block of its own (inflatePacked).
-    const std::size_t room =
-        checkedAdd(std::max(checkedMul(packedMost, 11) / 2, kPiece), kPage - 1) / kPage * kPage;
-    const std::size_t size =
-        checkedAdd(room, std::max(checkedAdd(packedMost, kPiece), checkedAdd(room / 2, kPage)));
-    TextBlock block(size, room);
-    block.prefault(room, room + packedMost);
-
-    std::unique_ptr<char[]> piece(new char[kPiece]);
-    Base64Decoder decoder(path);
-    std::size_t packed = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, piece.get(), kPiece);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw DicoError(path, readCause(errno));
-        }
-        if (got == 0)
-            break;
-        const std::size_t most = (std::size_t(got) + 3) / 4 * 3 + 3;
-        if (checkedAdd(room, checkedAdd(packed, most)) > block.size()) {
-            // The file grew while being read: what is there at the end counts.
-            TextBlock bigger(checkedAdd(room, checkedMul(checkedAdd(packed, most), 2)), room);
-            std::memcpy(bigger.data() + room, block.data() + room, packed);
-            block = std::move(bigger);
-        }
-        packed += decoder.feed(piece.get(), std::size_t(got), block.data() + room + packed);
-    }
-    decoder.finish();
-    return {std::move(block), room, packed};
-}
 
 PackedStream readPosix(const QString &path, std::optional<std::size_t> assumedSize)
 {
@@ -273,30 +334,45 @@ PackedStream readPosix(const QString &path, std::optional<std::size_t> assumedSi
         throw DicoError(path, readCause(errno));
     if (S_ISDIR(st.st_mode))
         throw DicoError(path, readCause(EISDIR));
-    if (S_ISREG(st.st_mode)) {
-        const std::size_t expected = std::size_t(st.st_size);
-        if (std::uint64_t(st.st_size) != expected)
-            throw DicoError(path, tooLargeCause());
-        return decodeRegular(file.fd, assumedSize ? *assumedSize : expected, path);
-    }
-    if (!S_ISFIFO(st.st_mode)) {
+    const bool regular = S_ISREG(st.st_mode);
+    if (!regular && !S_ISFIFO(st.st_mode)) {
         throw DicoError(path,
                         QStringLiteral("lecture impossible : ce n'est ni un fichier ordinaire "
                                        "ni un tube"));
     }
-    // A pipe has no size: read it to its end. Blocking reads from here on; one that
-    // nobody has open for writing ends at once.
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw DicoError(path, readCause(errno));
-    TextBlock block(64 * 1024);
-    const std::size_t size = readToEnd(file.fd, block, 0, path);
-    if (size == 0) {
+    if (!regular) {
+        // A pipe has no size: read it to its end. Blocking reads from here on; one
+        // that nobody has open for writing ends at once.
+        const int flags = ::fcntl(file.fd, F_GETFL);
+        if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw DicoError(path, readCause(errno));
+    }
+    std::size_t total = 0;
+    const auto readPiece = [&](char *buffer, std::size_t capacity) -> std::size_t {
+        for (;;) {
+            const ssize_t got = ::read(file.fd, buffer, capacity);
+            if (got >= 0) {
+                total += std::size_t(got);
+                return std::size_t(got);
+            }
+            if (errno != EINTR)
+                throw DicoError(path, readCause(errno));
+        }
+    };
+    if (regular) {
+        const std::size_t hint =
+            assumedSize
+                ? *assumedSize
+                : std::size_t(std::min<std::uint64_t>(std::uint64_t(st.st_size), kTrustedFileSize));
+        // An empty file gets the room of a small one: it may have grown by now.
+        return decodePieces(readPiece, std::max<std::size_t>(hint, 1), path);
+    }
+    PackedStream packed = decodePieces(readPiece, 0, path);
+    if (total == 0) {
         throw DicoError(path, QStringLiteral("rien à lire : c'est un tube dans lequel aucun "
                                              "programme n'écrit"));
     }
-    const std::size_t packed = decodeBase64InPlace(block.data(), size, path);
-    return {std::move(block), 0, packed};
+    return packed;
 }
 
 #else
@@ -319,22 +395,16 @@ PackedStream readQt(const QString &path)
         throw DicoError(
             path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
     }
-    if (file.isSequential()) {
-        const QByteArray all = file.readAll();
-        TextBlock block(std::size_t(all.size()));
-        std::memcpy(block.data(), all.constData(), std::size_t(all.size()));
-        const std::size_t packed = decodeBase64InPlace(block.data(), std::size_t(all.size()), path);
-        return {std::move(block), 0, packed};
-    }
-    const qint64 expected = file.size();
-    TextBlock block = TextBlock::prefaulted(std::size_t(expected));
-    const qint64 got = file.read(block.data(), expected);
-    if (got < 0) {
-        throw DicoError(
-            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
-    }
-    const std::size_t packed = decodeBase64InPlace(block.data(), std::size_t(got), path);
-    return {std::move(block), 0, packed};
+    const auto readPiece = [&](char *buffer, std::size_t capacity) -> std::size_t {
+        const qint64 got = file.read(buffer, qint64(capacity));
+        if (got < 0) {
+            throw DicoError(
+                path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
+        }
+        return std::size_t(got);
+    };
+    // The stream starts its own block, which the inflated text does not share.
+    return decodePieces(readPiece, 0, path);
 }
 
 #endif

@@ -3,8 +3,19 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace dawgkyv {
+
+// The most memory the loader may hold for one list at once (its stream and its text
+// while inflating, its text and its table after): an eighth of the machine's physical
+// memory. A list past it is refused at once
+// as out of memory rather than left to push every other program out to disk; a real
+// list takes a few megabytes, a hundredth of that share on the smallest club laptop.
+// Without a known amount of memory, only the system's own refusals stop a load.
+std::size_t memoryLimit();
+// For the tests: as if the machine had `bytes` of physical memory; 0 for the real amount.
+void assumePhysicalMemory(std::uint64_t bytes);
 
 // Memory for the inflated text and the table of the word set, in one piece taken from
 // the system. On Linux the piece may sit on 2 MiB pages: a large list then costs a few
@@ -31,6 +42,9 @@ public:
     // Makes the pages of [from, end) present in one call, where the system allows it:
     // one page fault each costs far more on some virtual machines.
     void prefault(std::size_t from, std::size_t end);
+    // Gives the whole pages inside [from, end) back to the system, where it allows that
+    // for this block; they read as zeros if touched again.
+    void discard(std::size_t from, std::size_t end);
     // A block of `size` bytes, all present, for data about to be written in full.
     static TextBlock prefaulted(std::size_t size);
 
@@ -51,14 +65,17 @@ struct PackedStream
     std::size_t size = 0;
 };
 
-// Reads `path` and decodes its Base64 text. A regular file is read in small pieces,
-// decoded as they come, to behind the room its inflated text will most likely need:
-// the text then fills the block from its start, and the word set's table lies over the
-// spent stream, so the three share their pages instead of each taking its own. A pipe
-// (a named one, /dev/stdin, a shell's <(...)) is read up to its end and decoded in
-// place, and a named pipe that nobody writes to gives up at once instead of waiting.
-// Anything else (a directory, a device, a socket) is refused. Throws DicoError with a
-// French cause.
+// Reads `path` and decodes its Base64 text. Files and pipes alike are read in small
+// pieces and decoded as they come, so memory follows what the file holds, not its size:
+// a file of ignored characters costs one piece. A regular file's stream is decoded to
+// behind the room its inflated text will most likely need (judged from the file's size,
+// up to a few megabytes): the text then fills the block from its start, and the word
+// set's table lies over the spent stream, so the three share their pages instead of
+// each taking its own. A pipe (a named one, /dev/stdin, a shell's <(...)) is read up to
+// its end, and a named pipe that nobody writes to gives up at once instead of waiting.
+// Anything else (a directory, a device, a socket) is refused. A stream past half of
+// memoryLimit() throws std::bad_alloc; anything else throws DicoError with a French
+// cause.
 PackedStream readPacked(const QString &path);
 
 // For the tests: the same, as if the file had `assumedSize` bytes when it was opened,

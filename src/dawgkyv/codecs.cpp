@@ -63,8 +63,12 @@ std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
         if (i == size)
             break;
         const std::int8_t v = kBase64[static_cast<unsigned char>(in[i])];
-        if (v == kSkip)
+        if (v == kSkip) {
+            // NUL bytes (a file padded with them, or a sparse one) pass eight at a time.
+            while (size - i > 8 && loadLittle64(in + i + 1, 8) == 0)
+                i += 8;
             continue;
+        }
         if (v == kPad) {
             if (chars < 2)
                 throw misplacedPad();
@@ -178,12 +182,32 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
     return true;
 }
 
-// Inflates into blocks of their own, from `capacity` bytes of room on, twice as much
-// each time the text does not fit.
+// The most room a text may be given: what its offsets can address, and no more than
+// the loader may hold beside its `stream` bytes of stream. A text that needs more is
+// refused, as too large or as out of memory, whichever bound is the lower.
+std::size_t textCeiling(std::size_t stream)
+{
+    const std::size_t limit = memoryLimit();
+    return std::min<std::size_t>(kLimit, limit - std::min(limit, stream));
+}
+
+[[noreturn]] void refuseLargerText(std::size_t ceiling, const QString &path)
+{
+    if (ceiling < kLimit)
+        throw std::bad_alloc();
+    throw DicoError(path, tooLargeCause());
+}
+
+// Inflates into blocks of their own, from `capacity` bytes of room on, four times as
+// much each time the text does not fit, up to the ceiling. Each try writes all the room
+// it is given, so a stream that inflates past the ceiling (a bomb) is refused after
+// writing less than twice the ceiling, and holding no more than it at once.
 TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
                          std::size_t capacity, std::size_t expected, std::size_t &outSize,
                          const QString &path)
 {
+    const std::size_t ceiling = textCeiling(deflateSize);
+    capacity = std::min(capacity, ceiling);
     for (;;) {
         TextBlock block(checkedAdd(capacity, capacity / 2), expected);
         std::size_t produced = 0;
@@ -191,10 +215,11 @@ TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::s
             outSize = produced;
             return block;
         }
-        if (capacity == kLimit)
-            throw DicoError(path, tooLargeCause());
+        if (capacity >= ceiling)
+            refuseLargerText(ceiling, path);
+        // Past half the ceiling, the next try is the last: straight to the ceiling.
+        capacity = times(capacity, 4) >= ceiling / 2 ? ceiling : times(capacity, 4);
         expected = checkedAdd(capacity, capacity / 2);
-        capacity = times(capacity, 2);
     }
 }
 
@@ -207,10 +232,9 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
     const char *deflate = deflateData(data, size, path);
     // zlib does not record the inflated size. Word lists shrink about four and a half
     // times; the first guess is generous because pages never written cost no memory,
-    // and a stream that needs more is inflated again into a block twice as large. The
-    // block keeps half as much again behind the text for the word set's table, and
-    // the text and table of real word lists, about six times the stream, may sit on
-    // large pages.
+    // and a stream that needs more is inflated again into a larger block. The block
+    // keeps half as much again behind the text for the word set's table, and the text
+    // and table of real word lists, about six times the stream, may sit on large pages.
     return inflateGrowing(d.get(), deflate, size - 2,
                           std::max<std::size_t>(times(size, 8), 64 * 1024), times(size, 6), outSize,
                           path);
@@ -224,14 +248,17 @@ TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QStrin
     const Decompressor d = newDecompressor();
     const char *deflate = deflateData(data, packed.size, path);
     std::size_t produced = 0;
-    if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), packed.offset, produced,
-                    path)) {
+    const std::size_t ceiling = textCeiling(packed.size);
+    const std::size_t room = std::min(packed.offset, ceiling);
+    if (inflateInto(d.get(), deflate, packed.size - 2, packed.block.data(), room, produced, path)) {
         outSize = produced;
         return std::move(packed.block);
     }
+    if (room < packed.offset)
+        refuseLargerText(ceiling, path);
     // An unusually repetitive list: the stream stays where it is while the text is
     // inflated again into a block of its own.
-    const std::size_t capacity = times(packed.offset, 2);
+    const std::size_t capacity = times(packed.offset, 4);
     return inflateGrowing(d.get(), deflate, packed.size - 2, capacity,
                           checkedAdd(capacity, capacity / 2), outSize, path);
 }

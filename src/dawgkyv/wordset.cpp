@@ -193,10 +193,18 @@ unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag)
     return (sameTag & ((1u << first) - 1)) ? kWindow : first;
 }
 
-// A random list, at the table's fullest, probes about three slots an insertion on
-// average; far more means words made to collide.
-constexpr std::size_t kProbesPerWord = 16;
-constexpr std::size_t kProbeSlack = 4096;
+// The watch over the fast hash. A random list probes about three slots an insertion at
+// the table's fullest and compares a word's bytes with another's about once in a
+// hundred insertions (the slot's tag and the length must agree first). Work is counted
+// in slots visited plus bytes compared with words that turn out different; each new
+// word earns kWorkPerWord plus half its length for the others to spend, a repeat
+// nothing. A pass that overspends, or one insertion that spends more than a random
+// list's worst in a million, is stopped there and then: the work done before the
+// keyed hash takes over is thus at most a few times the text's size.
+constexpr std::size_t kWorkPerWord = 16;
+constexpr std::size_t kWorkSlack = 4096;
+constexpr std::size_t kRunSlots = 1024;
+constexpr std::size_t kRunComparisons = 8;
 
 } // namespace
 
@@ -216,38 +224,77 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     if (size >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("word list text too large");
     m_tagged = size + 1 <= kOffsetMask;
+    // The text is read 64 bytes at a time up to the end of its last 64-byte piece, and
+    // a word's last piece eight bytes at a time: zeros must follow it that far. The
+    // loader's blocks have that room; a block made to the text's measure is copied.
+    const std::size_t readable =
+        dawgkyv::checkedAdd(dawgkyv::checkedAdd(size, 63) / 64 * 64, kGuardSlots * 4);
+    if (m_block.size() < readable) {
+        dawgkyv::TextBlock bigger(readable);
+        std::memcpy(bigger.data(), m_block.data(), size);
+        m_block = std::move(bigger);
+    }
+    m_text = m_block.data();
+    std::memset(m_block.data() + size, 0, readable - size);
 
     const std::size_t pieces = countCommas(m_block.data(), size) + 1;
     // About 80 % full at most: linear probing stays short with the tag filter, and the
     // table stays well under half the size of the text. Pieces are not words, though:
     // a file of bare commas or of one word repeated has millions of pieces and one
-    // entry, so the table starts at one slot per eight bytes of text at most, and grows
-    // if the words turn out to be that short and that many.
-    std::size_t capacity = dawgkyv::checkedAdd(pieces, pieces / 4 + 1);
-    capacity = std::min(capacity, size / 8 + 64);
-    m_capacity = static_cast<std::uint32_t>(capacity);
-    std::size_t growAt = capacity - capacity / 5;
-
-    const std::size_t tableOffset = dawgkyv::checkedAdd(size, 63) / 64 * 64;
-    const std::size_t tableEnd = dawgkyv::checkedAdd(
-        tableOffset, dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t)));
-    if (tableEnd > m_block.size()) {
-        // Short words leave the table less room than the block kept for it.
-        dawgkyv::TextBlock bigger(tableEnd, tableEnd);
-        std::memcpy(bigger.data(), m_block.data(), size);
-        m_block = std::move(bigger);
+    // entry, so the table starts at one slot per eight bytes of text at most, and is
+    // made again larger if the words turn out to be that short and that many.
+    std::size_t capacity = std::min(dawgkyv::checkedAdd(pieces, pieces / 4 + 1), size / 8 + 64);
+    for (;;) {
+        placeTable(capacity);
+        if (fill(pieces, capacity))
+            return;
     }
-    m_block.limitLargePages(size, tableEnd);
-    m_block.prefault(tableOffset, tableEnd);
-    m_text = m_block.data();
-    m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + tableOffset);
-    // The inflater may have scribbled past the text.
-    std::memset(m_slots, 0, (m_capacity + kGuardSlots) * sizeof(std::uint32_t));
+}
 
+void WordSet::placeTable(std::size_t capacity)
+{
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("word list has too many words");
+    const std::size_t bytes = dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t));
+    if (dawgkyv::checkedAdd(m_textSize, bytes) > dawgkyv::memoryLimit())
+        throw std::bad_alloc();
+    // The table goes right behind the text when the block has room for it, else into a
+    // block of its own; either way the one before is given back first, and so are the
+    // pages behind the text that the table does not use (the spent stream).
+    m_slots = nullptr;
+    m_capacity = 0;
+    m_table = {};
+    const std::size_t offset = dawgkyv::checkedAdd(m_textSize, 63) / 64 * 64;
+    const std::size_t end = dawgkyv::checkedAdd(offset, bytes);
+    if (end <= m_block.size()) {
+        m_block.discard(end, m_block.size());
+        if (m_passes == 0)
+            m_block.limitLargePages(m_textSize, end);
+        m_block.prefault(offset, end);
+        m_slots = reinterpret_cast<std::uint32_t *>(m_block.data() + offset);
+    } else {
+        m_block.discard(offset + kGuardSlots * 4, m_block.size());
+        m_table = dawgkyv::TextBlock::prefaulted(bytes);
+        m_slots = reinterpret_cast<std::uint32_t *>(m_table.data());
+    }
+    // The inflater may have scribbled past the text, and a pass before left its entries.
+    std::memset(m_slots, 0, bytes);
+    m_capacity = static_cast<std::uint32_t>(capacity);
+    m_count = 0;
+    ++m_passes;
+}
+
+bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
+{
+    const std::size_t size = m_textSize;
+    const std::size_t growAt = m_capacity - m_capacity / 5;
     const char *t = m_text;
     CommaFinder commas(t, size);
-    std::size_t probes = 0;
-    std::size_t attempts = 0;
+    // Work of this pass, and what its new words have earned; kept apart from m_work so
+    // that a pass given up and done again is not held against the next one.
+    std::size_t spent = 0;
+    std::size_t earned = kWorkSlack;
+    enum class Outcome { Added, Present, Starved };
     const auto insert = [&](const Pending &p) {
         const std::string_view word(t + p.start, p.length);
         const std::uint64_t h = m_keyed ? keyedHash(word, m_seed) : p.hash;
@@ -256,22 +303,47 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         if (m_tagged) {
             const unsigned free = freeSlotInWindow(m_slots + i, tag);
             if (free < kWindow && i + free < m_capacity) {
-                probes += free + 1;
+                spent += free + 1;
                 m_slots[i + free] = (p.start + 1) | tag;
                 ++m_count;
-                return;
+                earned += kWorkPerWord + word.size() / 2;
+                return Outcome::Added;
             }
         }
+        // This insertion's own work: slots visited, bytes compared in vain.
+        std::size_t run = 0;
+        std::size_t comparisons = 0;
         for (;;) {
-            ++probes;
+            ++run;
             const std::uint32_t s = m_slots[i];
             if (s == 0) {
                 m_slots[i] = (p.start + 1) | tag;
                 ++m_count;
-                return;
+                spent += run;
+                earned += kWorkPerWord + word.size() / 2;
+                return Outcome::Added;
             }
-            if ((!m_tagged || (s & ~kOffsetMask) == tag) && matches(s, word))
-                return;
+            if (!m_tagged || (s & ~kOffsetMask) == tag) {
+                const std::size_t offset = (m_tagged ? (s & kOffsetMask) : s) - 1;
+                const std::size_t end = offset + word.size();
+                // Only an entry of the same length is compared byte for byte.
+                if (end <= size && (end == size || t[end] == ',')) {
+                    if (word.empty() || std::memcmp(t + offset, word.data(), word.size()) == 0) {
+                        // Finding itself costs a repeat its own length: no more than
+                        // reading it did.
+                        spent += run;
+                        m_work += word.size();
+                        return Outcome::Present;
+                    }
+                    run += word.size();
+                    ++comparisons;
+                }
+            }
+            if (!m_keyed && (run > kRunSlots + kRunComparisons * word.size() ||
+                             comparisons > kRunComparisons || spent + run > earned)) {
+                spent += run;
+                return Outcome::Starved;
+            }
             if (++i == m_capacity)
                 i = 0;
         }
@@ -286,18 +358,32 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     bool more = true;
     std::size_t start = 0;
     bool emptyQueued = false;
+    bool done = true;
     while (more || queued) {
         if (queued == kPipeline || !more) {
-            insert(ring[(next - queued) % kPipeline]);
+            const Pending &p = ring[(next - queued) % kPipeline];
+            const Outcome outcome = insert(p);
             --queued;
-            ++attempts;
-            if (m_count >= growAt) {
-                rehash(dawgkyv::checkedMul(m_capacity, 2));
-                growAt = m_capacity - m_capacity / 5;
-            }
-            if (!m_keyed && probes > kProbesPerWord * attempts + kProbeSlack) {
+            if (outcome == Outcome::Starved) {
+                // Words made to collide whatever the key of the fast hash: this pass
+                // is given up, and the next uses the keyed hash.
                 m_keyed = true;
-                rehash(m_capacity);
+                done = false;
+                break;
+            }
+            if (m_count >= growAt) {
+                // More distinct words than the table was made for. From what this pass
+                // has seen, guess how many the whole text holds, so that one more pass
+                // is most likely enough.
+                const std::size_t seen = std::max<std::size_t>(p.start + p.length + 1, 1);
+                const double share = double(size) / double(seen);
+                const double expected = double(m_count) * share * 1.25 + 64;
+                const std::size_t most = dawgkyv::checkedAdd(pieces, pieces / 4 + 1);
+                nextCapacity = std::min(
+                    most, std::max(dawgkyv::checkedMul(m_capacity, 2),
+                                   expected < double(most) ? std::size_t(expected) : most));
+                done = false;
+                break;
             }
             continue;
         }
@@ -331,42 +417,8 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
         else
             more = false;
     }
-}
-
-std::string_view WordSet::entryAt(std::uint32_t slot) const
-{
-    const std::size_t offset = (m_tagged ? (slot & kOffsetMask) : slot) - 1;
-    const void *comma = std::memchr(m_text + offset, ',', m_textSize - offset);
-    const std::size_t end =
-        comma ? std::size_t(static_cast<const char *>(comma) - m_text) : m_textSize;
-    return {m_text + offset, end - offset};
-}
-
-void WordSet::rehash(std::size_t capacity)
-{
-    if (capacity > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("word list has too many words");
-    const std::size_t bytes = dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t));
-    dawgkyv::TextBlock table = dawgkyv::TextBlock::prefaulted(bytes);
-    std::memset(table.data(), 0, bytes);
-    const std::uint32_t *old = m_slots;
-    const std::uint32_t oldCapacity = m_capacity;
-    m_slots = reinterpret_cast<std::uint32_t *>(table.data());
-    m_capacity = static_cast<std::uint32_t>(capacity);
-    for (std::uint32_t j = 0; j < oldCapacity; ++j) {
-        const std::uint32_t s = old[j];
-        if (s == 0)
-            continue;
-        // Entries are distinct: each goes to the first free slot.
-        const std::uint64_t h = hashOf(entryAt(s));
-        std::uint32_t i = indexFor(h);
-        while (m_slots[i] != 0)
-            if (++i == m_capacity)
-                i = 0;
-        m_slots[i] = (m_tagged ? (s & kOffsetMask) : s) | tagFor(h);
-    }
-    // Frees the table that was grown out of the block before, if any.
-    m_table = std::move(table);
+    m_work += spent;
+    return done;
 }
 
 std::uint64_t WordSet::hashOf(std::string_view word) const

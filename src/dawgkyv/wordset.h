@@ -12,14 +12,19 @@
 // text, behind it, so a list of hundreds of thousands of words costs its text plus four
 // bytes a slot, with no allocation per word.
 //
-// The file may come from anyone, so neither the table's size nor its hash trusts it:
+// The file may come from anyone, so neither the table's size nor its hash nor the work
+// of its building trusts it:
 // - the table is sized by the pieces between commas but never more than one slot for
-//   eight bytes of text, and grows (into a block of its own) when the distinct words
-//   fill it, so a file of repeated words or bare commas costs no more than its text;
-// - the hash is keyed by a random number drawn for each set, and when the insertions
-//   still probe far more slots than a random list would (words made to collide under
-//   any key of the fast hash), the set is rebuilt with Qt's keyed hash (SipHash or
-//   AES), against which a file cannot be prepared. Real lists never pay for that.
+//   eight bytes of text, and is made again larger when the distinct words fill it, the
+//   smaller one given back first, so a file of repeated words or bare commas costs no
+//   more than its text, and any list no more than its text and one table;
+// - the hash is keyed by a random number drawn for each set, and the building's work
+//   (slots visited, bytes compared) is watched as it is done: when one insertion, or
+//   all of them together, spend far more than a random list would (words made to
+//   collide under any key of the fast hash), the set is built again with Qt's keyed
+//   hash (SipHash or AES), against which a file cannot be prepared. Only new words
+//   earn work for the others; a repeat earns nothing. Real lists never pay for that;
+// - the text and the table together stay within dawgkyv::memoryLimit().
 class WordSet
 {
 public:
@@ -32,9 +37,12 @@ public:
     bool contains(std::string_view word) const;
     std::size_t size() const { return m_count; }
 
-    // For the tests and the benchmarks: how the set was built.
+    // For the tests and the benchmarks: how the set was built, and what it cost: slots
+    // visited and bytes compared, over every pass.
     std::size_t capacity() const { return m_capacity; }
     bool usesKeyedHash() const { return m_keyed; }
+    std::size_t buildWork() const { return m_work; }
+    std::size_t passes() const { return m_passes; }
 
 private:
     struct Pending;
@@ -42,12 +50,15 @@ private:
     bool matches(std::uint32_t slot, std::string_view word) const;
     std::uint32_t indexFor(std::uint64_t hash) const;
     std::uint32_t tagFor(std::uint64_t hash) const;
-    std::string_view entryAt(std::uint32_t slot) const;
-    // Moves every entry into a new table of `capacity` slots, hashed as m_keyed says.
-    void rehash(std::size_t capacity);
+    // Gives back the table in use, then makes an empty one of `capacity` slots.
+    void placeTable(std::size_t capacity);
+    // Puts every piece of the text into the table. False when the pass was given up:
+    // the table is too small (`nextCapacity` then says how large to make it) or the
+    // fast hash was found under attack (m_keyed is then set).
+    bool fill(std::size_t pieces, std::size_t &nextCapacity);
 
     dawgkyv::TextBlock m_block;
-    // The table, once it has outgrown the room behind the text; empty until then.
+    // The table, when it does not fit in the room behind the text; empty otherwise.
     dawgkyv::TextBlock m_table;
     const char *m_text = nullptr;
     std::size_t m_textSize = 0;
@@ -55,6 +66,8 @@ private:
     std::uint32_t m_capacity = 0;
     std::size_t m_count = 0;
     std::uint64_t m_seed = 0;
+    std::size_t m_work = 0;
+    std::size_t m_passes = 0;
     bool m_keyed = false;
     // Lists under 16 MiB keep 8 bits of each word's hash in the slot's top byte, so a
     // probe rarely touches the text of a word that cannot match.

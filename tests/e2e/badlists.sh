@@ -59,6 +59,13 @@ sys.stdout.write(base64.encodebytes(zlib.compress(sys.stdin.buffer.read(), 9)).d
 ' >"$1/kyv8.gli"
     echo 300000 >"$1/.limit"
 }
+# A pipe that never ends: reading must stop once memory runs short, not go on forever.
+endless_pipe() {
+    mkfifo "$1/kyv8.gli"
+    yes QUFB >"$1/kyv8.gli" 2>/dev/null &
+    echo $! >"$1/.writer"
+    echo 300000 >"$1/.limit"
+}
 # A display is named but no server answers it.
 no_display() {
     local n=150
@@ -80,6 +87,7 @@ random bytes            | random_bytes     |
 broken symbolic link    | broken_link      | fichier introuvable (c'est un lien vers
 named pipe, no writer   | named_pipe       | aucun programme n'écrit
 out of memory           | memory_bomb      | mémoire insuffisante pour charger la liste
+endless pipe            | endless_pipe     | mémoire insuffisante pour charger la liste
 display unreachable     | no_display       | fichier introuvable
 TABLE
 )
@@ -101,9 +109,11 @@ while IFS='|' read -r name maker cause; do
         continue
     fi
     limit=$(cat "$dir/.limit" 2>/dev/null || true)
+    writer=$(cat "$dir/.writer" 2>/dev/null || true)
     if [ -n "$limit" ] && ldd "$BRIVANE" 2>/dev/null | grep -q libasan; then
         echo "SKIP: $name: AddressSanitizer needs more address space than the limit leaves"
         skipped=$((skipped + 1))
+        [ -z "$writer" ] || kill "$writer" 2>/dev/null || true
         continue
     fi
     display=$(cat "$dir/.display" 2>/dev/null || true)
@@ -117,6 +127,7 @@ while IFS='|' read -r name maker cause; do
             QT_QPA_PLATFORM=offscreen timeout "$TIMEOUT" "$BRIVANE" \
             >"$dir.out" 2>"$dir.err") || status=$?
     fi
+    [ -z "$writer" ] || kill "$writer" 2>/dev/null || true
     err=$(cat "$dir.err")
     why=
     if [ "$status" -eq 124 ]; then
