@@ -117,8 +117,9 @@ bool fellBackToOffscreen(PlatformFallback &fallback)
     const bool fell = platform == QLatin1String("offscreen");
     if (fell) {
         for (const HeldMessage &m : heldMessages()) {
-            if (m.text.contains(QLatin1String("Could not find the Qt platform plugin")) ||
-                m.text.contains(QLatin1String("Could not load the Qt platform plugin")))
+            // Qt's words when it has no such plugin; a display that does not answer
+            // makes it say that it could not load one it found.
+            if (m.text.contains(QLatin1String("Could not find the Qt platform plugin")))
                 fallback.pluginMissing = true;
         }
     } else {
