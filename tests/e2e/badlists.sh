@@ -165,7 +165,9 @@ done
 # Qt's own command-line options name the platform or the display in place of the
 # environment: the same end, status 1 and the French cause naming what was asked for.
 unreachable=$(cat "$WORK/.display")
-other=":$((${unreachable#:} + 1))"
+n=$((${unreachable#:} + 1))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+other=":$n"
 while IFS='|' read -r list args expected; do
     args=$(echo "$args" | sed 's/^ *//; s/ *$//')
     expected=$(echo "$expected" | sed 's/^ *//; s/ *$//')
