@@ -2,6 +2,11 @@
 # Screen readers, under X with the AT-SPI bus up as on a desktop with Orca: the
 # accessibility unit test runs with accessibility on, and in the real program an AT-SPI
 # listener hears the judging verdict's text when it appears.
+# Run by hand, not yet by ctest: now and then, mostly on a loaded machine, the program
+# under the accessibility bus stops answering keys for 20 to 40 s and its bridge sends
+# no event at all (see below for the causes found and mended). From the build folder:
+#   bash ../tests/e2e/accessibility.sh "$PWD"/src/brivane "$PWD"/tools/kyvtool \
+#       "$PWD"/tests/tst_accessibility
 # Usage: accessibility.sh BRIVANE KYVTOOL TST_ACCESSIBILITY
 #
 # What made it stall, and once hang, before: keys were sent as soon as the main window
@@ -14,7 +19,8 @@
 # files) racing the one started here for the bus name. Now the session bus has no
 # service files, the registry is known to answer before anything starts, and the
 # program is known to take keys (a letter typed turns its window silver) before the
-# menu is opened; every wait has a bound.
+# menu is opened; every wait has a bound. What remains unexplained: the stalls that
+# last about as long as D-Bus's 25-second call limit, with no event heard.
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
 KYVTOOL=$2
