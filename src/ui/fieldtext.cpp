@@ -108,7 +108,10 @@ bool showFieldMenu(QLineEdit *field, QEvent *event)
     menu->setStyleSheet(
         QStringLiteral("QMenu { background-color: palette(window); color: palette(window-text); }"
                        "QMenu::item:selected { background-color: palette(highlight); "
-                       "color: palette(highlighted-text); }"));
+                       "color: palette(highlighted-text); }"
+                       // A sheet's colour is the same in every state: entries that do
+                       // nothing now must still look so.
+                       "QMenu::item:disabled { color: gray; }"));
     menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
     return true;
 }
