@@ -56,7 +56,6 @@ bool isEnter(const QEvent *event)
 // costs little there too.)
 bool stillAtItsPath(const QFile &file)
 {
-    const QByteArray path = QFile::encodeName(file.fileName());
 #ifdef Q_OS_WIN
     const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
     BY_HANDLE_FILE_INFORMATION a{}, b{};
@@ -74,9 +73,8 @@ bool stillAtItsPath(const QFile &file)
     CloseHandle(named);
     return same;
 #else
-    struct stat open
-    {
-    }, named{};
+    const QByteArray path = QFile::encodeName(file.fileName());
+    struct stat open = {}, named = {};
     if (::fstat(file.handle(), &open) != 0)
         return true;
     return ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
