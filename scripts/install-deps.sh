@@ -13,7 +13,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     wfrench xchm fp-utils desktop-file-utils \
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue \
     xvfb xauth xdotool imagemagick openbox x11-utils python3 \
-    at-spi2-core dbus-daemon dbus-bin python3-pyatspi xclip \
+    at-spi2-core dbus-daemon dbus-bin python3-pyatspi xclip tesseract-ocr tesseract-ocr-fra \
     clang libclang-rt-14-dev llvm \
     libbenchmark-dev libabsl-dev libxcb1-dev \
     >/dev/null

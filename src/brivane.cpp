@@ -22,10 +22,10 @@ int main(int argc, char *argv[])
     // handed to a desktop's global menu. This also spares start-up the synchronous
     // D-Bus query for a global menu that a menu bar otherwise makes.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    const PlatformFallback fallback = offerPlatformFallback();
+    PlatformFallback fallback = offerPlatformFallback(argc, argv);
     QApplication app(argc, argv);
     if (fellBackToOffscreen(fallback))
-        return reportUnreachableDisplay();
+        return reportUnreachableDisplay(fallback);
     // Before any window: a widget whose font has already been resolved keeps the
     // fallback it got.
     registerFontSubstitutes();

@@ -128,15 +128,19 @@ void clearLastError()
 #endif
 }
 
-QString fromFile(const QFileDevice &file, int savedError)
+QString fromSystem(int savedError)
 {
 #ifdef Q_OS_WIN
-    if (savedError != 0)
-        return fromWindowsError(unsigned(savedError));
+    return fromWindowsError(unsigned(savedError));
 #else
-    if (savedError != 0)
-        return fromErrno(savedError);
+    return fromErrno(savedError);
 #endif
+}
+
+QString fromFile(const QFileDevice &file, int savedError)
+{
+    if (savedError != 0)
+        return fromSystem(savedError);
     switch (file.error()) {
     case QFileDevice::NoError:
         return QStringLiteral("aucune erreur signalée");

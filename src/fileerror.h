@@ -20,6 +20,9 @@ QString fromWindowsError(unsigned long error);
 int lastError();
 void clearLastError();
 
+// The cause for a code that lastError() returned (errno, or GetLastError() on Windows).
+QString fromSystem(int savedError);
+
 // The cause for a file that failed to open, read or write. `savedError` is lastError()
 // taken right after the failing call, or 0 when there is none: the cause then comes
 // from Qt's error kind.

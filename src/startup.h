@@ -12,14 +12,22 @@ int reportStartupFailure(int &argc, char **argv, const QString &message);
 // application object is made, offerPlatformFallback() lets Qt fall back to its
 // offscreen platform instead; once it is made, fellBackToOffscreen() says whether it
 // did (and restores the environment the user had, which child processes inherit).
+// Qt's own command-line options -platform and -display count too: they come before the
+// environment, so the fallback is offered in `argv` as well.
 struct PlatformFallback
 {
     QByteArray chosen;
     bool wasSet = false;
     bool offered = false;
+    // The display that -display names, if any, and the platform that -platform names.
+    QByteArray displayOption;
+    QByteArray platformOption;
+    // Set by fellBackToOffscreen(): Qt found no plugin for the platform asked for, as
+    // against a display that does not answer.
+    bool pluginMissing = false;
 };
-PlatformFallback offerPlatformFallback();
-bool fellBackToOffscreen(const PlatformFallback &fallback);
+PlatformFallback offerPlatformFallback(int argc, char **argv);
+bool fellBackToOffscreen(PlatformFallback &fallback);
 
 // Says on the error stream, in French, that no window can be shown. Returns 1.
-int reportUnreachableDisplay();
+int reportUnreachableDisplay(const PlatformFallback &fallback);

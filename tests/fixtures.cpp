@@ -4,16 +4,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <QHash>
+
 #include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace fixtures {
 
@@ -104,6 +111,13 @@ bool play(QLineEdit *field, const QStringList &steps)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             press.setTimestamp(repeat ? 1000 : 1090);
             QApplication::sendEvent(field, &press);
+        } else if (step.startsWith(u"enter@")) {
+            const quint64 stamp = step.mid(6).toULongLong();
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                key.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 40);
+                QApplication::sendEvent(field, &key);
+            }
         } else if (step == u"repeat enter" || step == u"repeat esc") {
             // What the keyboard sends by itself while the key is held down.
             const bool enter = step == u"repeat enter";
@@ -139,6 +153,79 @@ Gaps textGaps(QWidget *field)
     if (first < 0)
         return {};
     return {first, w - 1 - last};
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour, as contrast ratios are defined on it.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+} // namespace
+
+double textContrast(const QImage &img)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    const double lb = luminance(background);
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+
+bool checkFieldMenu(QLineEdit *field)
+{
+    const QPoint at = field->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+    QApplication::sendEvent(field, &event);
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        })) {
+        qWarning("no menu opened");
+        return false;
+    }
+    bool ok = true;
+    int entries = 0;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || !a->isEnabled())
+            continue;
+        ++entries;
+        menu->setActiveAction(a);
+        const QImage entry = menu->grab(menu->actionGeometry(a)).toImage();
+        const double contrast = textContrast(entry);
+        // 3:1 is the least for text this size to be read (WCAG, large text).
+        if (contrast < 3.0) {
+            qWarning("%s: %.2f:1", qPrintable(a->text()), contrast);
+            ok = false;
+        }
+    }
+    menu->close();
+    if (entries == 0) {
+        qWarning("no enabled entry in the menu");
+        return false;
+    }
+    return ok;
 }
 
 } // namespace fixtures

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QLineEdit;
 class QTemporaryDir;
 class QWidget;
@@ -34,8 +35,9 @@ void typeText(QWidget *w, const QString &text);
 // "bs" (Backspace), "undo" (Ctrl+Z), "p:<text>" pastes (clipboard, Ctrl+V),
 // "repeat enter" / "repeat esc" (one auto-repeated press of a key held down),
 // "x11 repeat enter" (a held Enter's repeat as X11 sends it: release and press with one
-// time stamp), "x11 second enter" (a player's own release and press, 90 ms apart). Returns false,
-// with a test failure, on an unknown step.
+// time stamp), "x11 second enter" (a player's own release and press, 90 ms apart),
+// "enter@<ms>" (a press and release of Enter whose events carry that time stamp, as the
+// platform's are). Returns false, with a test failure, on an unknown step.
 bool play(QLineEdit *field, const QStringList &steps);
 
 // Columns of `field`, as drawn, that hold black (text) pixels, counted from each side
@@ -47,5 +49,13 @@ struct Gaps
     int right = -1;
 };
 Gaps textGaps(QWidget *field);
+
+// Contrast ratio between the most common colour of `img` (the background) and the
+// colour farthest from it (the text): 1 for nothing to see, 21 for black on white.
+double textContrast(const QImage &img);
+
+// Opens `field`'s right-click menu as a right click would, and checks that every entry,
+// highlighted in turn, reads at 3:1 contrast at least; closes it again.
+bool checkFieldMenu(QLineEdit *field);
 
 } // namespace fixtures

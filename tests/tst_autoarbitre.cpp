@@ -53,6 +53,18 @@ const QString kWhite = QStringLiteral("background-color: white;");
 const QString kTooMany = QStringLiteral(
     "Trop de mots pour un seul coup : ils ne tiennent pas tous dans le champ.\nAppuyez sur "
     "Échap puis indiquez moins de mots.");
+QString tooManyWords(int n)
+{
+    return QStringLiteral("Trop de mots pour un seul coup : %1 mots, un coup en compte 8 au "
+                          "plus.\nAppuyez sur Échap puis indiquez les mots du coup.")
+        .arg(n);
+}
+QString tooLong(int letters)
+{
+    return QStringLiteral("Mot trop long pour la grille : %1 lettres, un mot en compte 15 au "
+                          "plus.\nAppuyez sur Échap puis corrigez le mot.")
+        .arg(letters);
+}
 const QString kNotRecorded =
     QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré dans le journal.");
 
@@ -67,6 +79,12 @@ QStringList madeUpWords(int count, int length)
         words.append(w);
     }
     return words;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 const QRegularExpression
@@ -100,8 +118,15 @@ private slots:
     void verdictTimerStartsAtTheVerdict();
     void longMoves_data();
     void longMoves();
+    void pasteCutAtTheFieldsLimit();
     void wordsFitTheField_data();
     void wordsFitTheField();
+    void logFolderGoneWhileOpen_data();
+    void logFolderGoneWhileOpen();
+    void logFolderCannotBeMade();
+    void warningReadWhole_data();
+    void warningReadWhole();
+    void fieldMenuStaysReadable();
 
 private:
     static QString logPath();
@@ -339,6 +364,25 @@ void tst_AutoArbitre::transitions_data()
     QTest::newRow("a second real press still judges")
         << L{"t:argh", "enter", "repeat enter", "enter"} << "ARGH" << kLime << valid(5) << vvv << 2
         << true << judgedLog;
+    // A second press within half a second of the press that showed the announcement or
+    // the verdict is the same player's double tap; a later one acts.
+    QTest::newRow("double tap does not judge") << L{"t:aa", "enter@1000", "enter@1100"} << "AA"
+                                               << kYellow << kOneWord << b8 << 1 << true << L{};
+    QTest::newRow("a press half a second later judges")
+        << L{"t:argh", "enter@1000", "enter@1500"} << "ARGH" << kLime << valid(5) << vvv << 2
+        << true << judgedLog;
+    QTest::newRow("double tap keeps the verdict")
+        << L{"t:argh", "enter@1000", "enter@3000", "enter@3060"} << "ARGH" << kLime << valid(5)
+        << vvv << 2 << true << judgedLog;
+    QTest::newRow("a press half a second later clears the verdict")
+        << L{"t:argh", "enter@1000", "enter@3000", "enter@3600"} << "" << kWhite << kInitial << b8
+        << 0 << false << judgedLog;
+    QTest::newRow("double tap as the platform's clock wraps")
+        << L{"t:aa", "enter@4294967200", "enter@100"} << "AA" << kYellow << kOneWord << b8 << 1
+        << true << L{};
+    QTest::newRow("a quick new challenge after escape is announced")
+        << L{"t:aa", "enter@1000", "esc", "t:zz", "enter@1200"} << "ZZ" << kYellow << kOneWord << b8
+        << 1 << true << L{};
     QTest::newRow("paste of letters and spaces")
         << L{"p:zz  aa", "enter"} << "ZZ - AA" << kYellow << manyWords(2) << b8 << 1 << true << L{};
     QTest::newRow("paste with a hyphen refused") << L{"t:aa ", "p:zz-argh"} << "aa "
@@ -581,12 +625,6 @@ private:
     bool m_ok = false;
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 #endif
 
@@ -742,30 +780,36 @@ void tst_AutoArbitre::verdictTimerStartsAtTheVerdict()
 }
 
 // Many words at once, pasted: the words announced, shown, judged and logged are the
-// same, or the move is refused; never a word cut by the field's length limit.
+// same, or the move is refused; never a word cut by the field's length limit. A board
+// takes 8 words of 15 letters at most, and no move beyond that is announced.
 void tst_AutoArbitre::longMoves_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("announced");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal"); // empty: announced
 
-    QTest::newRow("3000 words fit once joined") << 3000 << true;
-    QTest::newRow("5000 words fit typed, not joined") << 5000 << false;
-    QTest::newRow("10000 words cut by the paste") << 10000 << false;
+    QTest::newRow("8 words of 15 letters") << 8 << 15 << QString();
+    QTest::newRow("9 words") << 9 << 2 << tooManyWords(9);
+    QTest::newRow("a word of 16 letters") << 1 << 16 << tooLong(16);
+    QTest::newRow("3000 words") << 3000 << 5 << tooManyWords(3000);
+    QTest::newRow("5000 words fit typed, not joined") << 5000 << 5 << kTooMany;
+    QTest::newRow("10000 words cut by the paste") << 10000 << 5 << kTooMany;
 }
 
 void tst_AutoArbitre::longMoves()
 {
     QFETCH(int, count);
-    QFETCH(bool, announced);
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
 
-    const QStringList words = madeUpWords(count, 5);
+    const QStringList words = madeUpWords(count, length);
     dlg_autoarbitre d;
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     run(d, {QStringLiteral("p:") + words.join(u' '), "enter"});
-    if (!announced) {
+    if (!refusal.isEmpty()) {
         QCOMPARE(d._judgestate, 0);
-        QCOMPARE(d.lbl_instruct->text(), kTooMany);
+        QCOMPARE(d.lbl_instruct->text(), refusal);
         QVERIFY(!d._timer->isActive());
         QVERIFY(!d.tb_words->isReadOnly());
         // Escape clears it for a shorter move.
@@ -777,7 +821,7 @@ void tst_AutoArbitre::longMoves()
         return;
     }
     const QString shown = words.join(QStringLiteral(" - ")).toUpper();
-    QCOMPARE(d.lbl_instruct->text(), manyWords(count));
+    QCOMPARE(d.lbl_instruct->text(), count == 1 ? kOneWord : manyWords(count));
     QCOMPARE(d.tb_words->text(), shown);
     run(d, {"enter"});
     QVERIFY(d.close());
@@ -788,38 +832,82 @@ void tst_AutoArbitre::longMoves()
         QCOMPARE(lines.at(i + 1), QStringLiteral("\t%1 est mauvais").arg(words.at(i).toUpper()));
 }
 
+// A paste longer than the field holds is cut at its limit, here inside the last word;
+// runs of spaces between the words keep them, once joined, well within any limit. The
+// cut alone must refuse the move: ARGH would be judged as AR.
+void tst_AutoArbitre::pasteCutAtTheFieldsLimit()
+{
+    dlg_autoarbitre d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const int limit = d.tb_words->maxLength();
+    const QString paste = QStringLiteral("aa") + QString(limit - 4, u' ') + QStringLiteral("argh");
+    run(d, {QStringLiteral("p:") + paste});
+    QCOMPARE(d.tb_words->text().size(), limit);
+    QVERIFY(d.tb_words->text().endsWith(QStringLiteral(" ar")));
+    run(d, {"enter"});
+    QCOMPARE(d._judgestate, 0);
+    QCOMPARE(d.lbl_instruct->text(), kTooMany);
+    QVERIFY(!d._timer->isActive());
+    QVERIFY(d.close());
+    QCOMPARE(logLines(), QStringList());
+}
+
 // Five words at 1024 pixels no longer fit at 36 points: the size goes down just enough,
 // and the first word shows. Text that fits keeps the form's 36 points.
 void tst_AutoArbitre::wordsFitTheField_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("smaller");
+    QTest::addColumn<int>("leastGap"); // pixels left clear on each side, at least
 
-    QTest::newRow("two words") << "maison zorglub" << false;
-    QTest::newRow("five words") << "maison zorglub abc argh zythums" << true;
-    QTest::newRow("eight words") << "maison zorglub abc argh zythums aa zz anticonstitutionnel"
-                                 << true;
+    QTest::newRow("two words") << "maison zorglub" << false << 5;
+    QTest::newRow("five words") << "maison zorglub abc argh zythums" << true << 5;
+    QTest::newRow("eight words") << "maison zorglub abc argh zythums aa zz constitutionnel" << true
+                                 << 5;
+    // The most a board takes, in its widest letters.
+    QStringList wide;
+    for (int i = 0; i < 8; ++i) {
+        QString w(15, u'w');
+        w[i] = u'm';
+        wide.append(w);
+    }
+    // At the largest size that fits, such a move fills the field's inside: the field's
+    // frame and margins are the only room left.
+    QTest::newRow("eight words of fifteen wide letters") << wide.join(u' ') << true << 2;
 }
 
 void tst_AutoArbitre::wordsFitTheField()
 {
     QFETCH(QString, typed);
     QFETCH(bool, smaller);
+    QFETCH(int, leastGap);
 
     dlg_autoarbitre d;
     d.resize(1024, 768);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(d.tb_words->font().pointSize(), 36);
-    for (const QStringList &steps : {QStringList{"t:" + typed, "enter"}, QStringList{"enter"}}) {
+    const int height = d.tb_words->height();
+    auto laidOut = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    // Typed: the letters get smaller, the field keeps its height.
+    run(d, {"t:" + typed});
+    laidOut();
+    QCOMPARE(d.tb_words->height(), height);
+    for (const QStringList &steps : {QStringList{"enter"}, QStringList{"enter"}}) {
         run(d, steps);
+        laidOut();
+        QCOMPARE(d.tb_words->height(), height);
         const int points = d.tb_words->font().pointSize();
         QCOMPARE(points < 36, smaller);
         QCOMPARE(d.tb_words->font().family(), d.font().family());
         QVERIFY(d.tb_words->font().bold() == d.font().bold());
         // Drawn centred, with room on both sides: nothing scrolled out of sight.
         const fixtures::Gaps gaps = fixtures::textGaps(d.tb_words);
-        QVERIFY2(gaps.left > 4 && gaps.right > 4,
+        QVERIFY2(gaps.left >= leastGap && gaps.right >= leastGap,
                  qPrintable(QStringLiteral("%1 / %2").arg(gaps.left).arg(gaps.right)));
         QVERIFY2(qAbs(gaps.left - gaps.right) <= 6,
                  qPrintable(QStringLiteral("%1 / %2").arg(gaps.left).arg(gaps.right)));
@@ -842,6 +930,209 @@ void tst_AutoArbitre::wordsFitTheField()
     // Cleared: the form's size again.
     run(d, {"enter"});
     QCOMPARE(d.tb_words->font().pointSize(), 36);
+}
+
+// An organiser tidies up while the dialog is open: the log's folder, or the log itself,
+// is deleted or moved. The next judgement is on disk at the log's path all the same,
+// whole, and the players are told nothing; what had gone stays where it went.
+void tst_AutoArbitre::logFolderGoneWhileOpen_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder deleted") << "delete folder";
+    QTest::newRow("folder moved") << "move folder";
+    QTest::newRow("log deleted") << "delete log";
+    QTest::newRow("log moved") << "move log";
+    QTest::newRow("folder moved and put back") << "move folder back";
+}
+
+void tst_AutoArbitre::logFolderGoneWhileOpen()
+{
+    QFETCH(QString, what);
+    dlg_autoarbitre d;
+    run(d, {"t:zz", "enter", "enter", "enter"});
+    const QString path = logPath();
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray first = fileBytes(path);
+    QCOMPARE(first.count("Jugement de ZZ"), 1);
+
+    QDir here;
+    if (what == u"delete folder")
+        QVERIFY(QDir(QStringLiteral("verif")).removeRecursively());
+    else if (what == u"move folder" || what == u"move folder back")
+        QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("rangé")));
+    else if (what == u"delete log")
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(QFile::rename(path, QStringLiteral("verif/rangé.txt")));
+    if (what == u"move folder back")
+        QVERIFY(here.rename(QStringLiteral("rangé"), QStringLiteral("verif")));
+
+    run(d, {"t:argh", "enter", "enter"});
+    QCOMPARE(d.lbl_instruct->text(), valid(5)); // nothing to warn of
+    const QByteArray now = fileBytes(QStringLiteral("verif/") + name);
+    if (what == u"move folder back") {
+        // The same file, found again where it was: the judgement follows the first.
+        QVERIFY(now.startsWith(first));
+        QCOMPARE(now.count("Jugement de"), 2);
+    } else {
+        QCOMPARE(now.count("Jugement de"), 1);
+        QVERIFY(now.contains("Jugement de ARGH"));
+    }
+    QVERIFY(now.endsWith("\n\n"));
+    if (what == u"move folder")
+        QCOMPARE(fileBytes(QStringLiteral("rangé/") + name), first);
+    if (what == u"move log")
+        QCOMPARE(fileBytes(QStringLiteral("verif/rangé.txt")), first);
+    // And on from there, in the same new file.
+    run(d, {"enter", "t:aa", "enter", "enter"});
+    QVERIFY(d.close());
+    QCOMPARE(fileBytes(QStringLiteral("verif/") + name).count("Jugement de"),
+             what == u"move folder back" ? 3 : 2);
+}
+
+// The folder cannot be made: the message says why, in French.
+void tst_AutoArbitre::logFolderCannotBeMade()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("makes a folder where nothing may be written with Linux means");
+#else
+    QString cause;
+    const QString inside = m_work->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(inside));
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount()
+        {
+            QDir::setCurrent(QDir::tempPath());
+            if (!path.isEmpty())
+                ::umount2(path.constData(), MNT_DETACH);
+        }
+    } unmount;
+    if (::geteuid() == 0) {
+        // Root writes through any permission; a read-only file system stops it.
+        if (::mount("tmpfs", QFile::encodeName(inside).constData(), "tmpfs", MS_RDONLY,
+                    "size=16k") != 0)
+            QSKIP("this system does not let the test mount a tmpfs");
+        unmount.path = QFile::encodeName(inside);
+        cause = QStringLiteral("le support est en lecture seule");
+    } else {
+        QVERIFY(QFile::setPermissions(inside, QFile::ReadOwner | QFile::ExeOwner));
+        cause = QStringLiteral("accès refusé");
+    }
+    QVERIFY(QDir::setCurrent(inside));
+    try {
+        dlg_autoarbitre d;
+        QFAIL("a judging dialog exists without its log");
+    } catch (const LogError &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » "
+                                ": %2.")
+                     .arg(QDir::toNativeSeparators(QDir::currentPath()), cause));
+    }
+    QFile::setPermissions(inside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
+// The verdict with the warning that it was not recorded, the longest text the dialog
+// shows, on screens from 640 x 400 device-independent pixels (the form's least) to 4K:
+// read whole, every line inside the label, never under the word field.
+void tst_AutoArbitre::warningReadWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640x400") << QSize(640, 400);
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768 at 125 %") << QSize(819, 614);
+    QTest::newRow("1366x768 at 150 %") << QSize(911, 512);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("4K at 200 %") << QSize(1920, 1080);
+    QTest::newRow("4K") << QSize(3840, 2160);
+}
+
+void tst_AutoArbitre::warningReadWhole()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs /dev/full");
+#else
+    QFETCH(QSize, size);
+    dlg_autoarbitre d;
+    d.resize(size);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTRY_COMPARE(d.size(), size);
+    d._log.close();
+    d._log.setFileName(QStringLiteral("/dev/full"));
+    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    run(d, {"t:aa inpleno", "enter", "enter"});
+    QVERIFY(d.lbl_instruct->text().endsWith(kNotRecorded));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QLabel *l = d.lbl_instruct;
+    QVERIFY(!l->geometry().intersects(d.tb_words->geometry()));
+    const QRect room = l->contentsRect();
+    const QRect needed = QFontMetrics(l->font(), l)
+                             .boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                           int(l->alignment()) | Qt::TextWordWrap, l->text());
+    QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
+             qPrintable(QStringLiteral("%1x%2 needed in %3x%4 at %5 pt")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(room.width())
+                            .arg(room.height())
+                            .arg(l->font().pointSize())));
+    // As drawn: no letter touches an edge of the label, where it would be cut.
+    const QImage img = l->grab().toImage();
+    auto dark = [&](int x, int y) {
+        const QRgb c = img.pixel(x, y);
+        return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+    };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (dark(x, y)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    QVERIFY2(
+        top > 0 && bottom < img.height() - 1,
+        qPrintable(
+            QStringLiteral("text rows %1 to %2 of %3").arg(top).arg(bottom).arg(img.height())));
+    // Not shrunk more than needed where there is room: the form's size on large screens.
+    if (size.width() >= 1366 && size.height() >= 768)
+        QCOMPARE(l->font().pointSize(), 36);
+    // Back to the form's size once cleared.
+    run(d, {"enter"});
+    QCOMPARE(l->text(), kInitial);
+    if (size.width() >= 1024)
+        QCOMPARE(l->font().pointSize(), 36);
+#endif
+}
+
+// The word field's right-click menu, in every colour the field takes.
+void tst_AutoArbitre::fieldMenuStaysReadable()
+{
+    dlg_autoarbitre d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(fixtures::checkFieldMenu(d.tb_words)); // default
+    run(d, {"esc", "t:aa"});
+    QVERIFY(fixtures::checkFieldMenu(d.tb_words)); // white
+    run(d, {"enter"});
+    QVERIFY(fixtures::checkFieldMenu(d.tb_words)); // yellow
+    QCOMPARE(d._judgestate, 1);
+    run(d, {"enter"});
+    QVERIFY(fixtures::checkFieldMenu(d.tb_words)); // lime
+    run(d, {"enter", "t:qq", "enter", "enter"});
+    QCOMPARE(d.tb_words->styleSheet(), kRed);
+    QVERIFY(fixtures::checkFieldMenu(d.tb_words)); // red
+    QCOMPARE(d._judgestate, 2);
 }
 
 QTEST_MAIN(tst_AutoArbitre)

@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
-
 namespace {
 const QString kSilver = QStringLiteral("background-color: silver;");
 const QString kWhite = QStringLiteral("background-color: white;");
@@ -24,40 +22,7 @@ const QString kLime = QStringLiteral("background-color: lime;");
 const QString kRed = QStringLiteral("background-color: red;");
 const QString kGrey = QStringLiteral("background-color: rgb(240, 240, 240);");
 
-// Relative luminance of an sRGB colour, as contrast ratios are defined on it.
-double luminance(QRgb c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-// Contrast between the most common colour of `img` (the background) and the colour
-// farthest from it (the text): 1 for nothing to see, 21 for black on white.
-double textContrast(const QImage &img)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
-    const double lb = luminance(background);
-    double best = 1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double l = luminance(it.key());
-        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
-    }
-    return best;
-}
+using fixtures::textContrast;
 
 } // namespace
 
@@ -75,6 +40,9 @@ private slots:
     void menuHighlightStaysVisible();
     void longWordsFitTheField_data();
     void longWordsFitTheField();
+    void tooLongVerdictShowsFromItsStart();
+    void fieldMenuStaysReadable_data();
+    void fieldMenuStaysReadable();
     void helpViewer();
     void helpViewerThatCannotStart();
     void autoArbitrageReplacesTheWindow();
@@ -299,6 +267,45 @@ void tst_MainWindow::longWordsFitTheField()
     }
     QVERIFY(fixtures::play(w.tb_input, {"esc"}));
     QCOMPARE(w.tb_input->font().pointSize(), 36);
+}
+
+// Longer than the field can show even at its smallest size: the verdict shows from the
+// word's start, as it was typed, and scrolls; never from its end.
+void tst_MainWindow::tooLongVerdictShowsFromItsStart()
+{
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString word = QString(300, u'z');
+    QVERIFY(fixtures::play(w.tb_input, {"t:" + word, "enter"}));
+    QCOMPARE(w.tb_input->text(), word.toUpper() + QStringLiteral(" > X"));
+    QCOMPARE(w.tb_input->cursorPosition(), 0);
+    // Drawn from the field's left edge: the start of the word is what shows.
+    const auto [left, right] = fixtures::textGaps(w.tb_input);
+    QVERIFY2(left >= 0 && left <= 12, qPrintable(QString::number(left)));
+    // The next key still only clears it, Backspace too.
+    QVERIFY(fixtures::play(w.tb_input, {"bs"}));
+    QCOMPARE(w.tb_input->text(), QString());
+    QVERIFY(!w.binit);
+}
+
+// The field's right-click menu, over every colour the window takes: its highlighted
+// entry, and the others, stay readable.
+void tst_MainWindow::fieldMenuStaysReadable_data()
+{
+    menuHighlightStaysVisible_data();
+}
+
+void tst_MainWindow::fieldMenuStaysReadable()
+{
+    QFETCH(QStringList, steps);
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(fixtures::play(w.tb_input, steps));
+    const QString before = w.tb_input->text();
+    QVERIFY(fixtures::checkFieldMenu(w.tb_input));
+    QCOMPARE(w.tb_input->text(), before);
 }
 
 void tst_MainWindow::helpViewer()

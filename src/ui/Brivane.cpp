@@ -7,6 +7,7 @@
 #include "init.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -61,6 +62,11 @@ void mainWindow::on_tb_input_returnPressed()
         setStyleSheet(QStringLiteral("background-color: red;"));
         tb_input->setText(mot + QStringLiteral(" > X"));
     }
+    // A verdict too long for the field even in small letters shows from the word's
+    // start, not from its end where setText leaves the cursor.
+    if (QFontMetrics(tb_input->font(), tb_input).horizontalAdvance(tb_input->text()) >
+        fieldTextRoom(tb_input))
+        tb_input->setCursorPosition(0);
     binit = true;
 }
 
@@ -87,8 +93,13 @@ void mainWindow::_clearInput()
 bool mainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter held down: one check per press.
-    if (watched == tb_input && _heldKeys.isRepeat(event))
+    if (watched == tb_input && (_heldKeys.isRepeat(event) || showFieldMenu(tb_input, event)))
         return true;
+    // The next key after a verdict clears it, Backspace too: from the verdict's end, where
+    // it has something to erase, also when the verdict is shown from its start.
+    if (watched == tb_input && binit && event->type() == QEvent::KeyPress &&
+        tb_input->cursorPosition() == 0)
+        tb_input->end(false);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -11,13 +11,17 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,8 +29,58 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" - ");
 constexpr int kPenaltyPerWord = 5;
+// The most a move can hold on a board of 15 by 15 squares.
+constexpr int kMostWords = 8;
+constexpr int kLongestWord = 15;
 
 const char *const kBanners[] = {"Brivane-8", "V V V", "X X X"};
+
+// Two presses of Enter this close together are one player's double tap, not the other
+// player confirming or the table moving on: the announcement and the verdict stay at
+// least this long for a press to act on them. It is about the least time other judging
+// programs keep a verdict on screen.
+constexpr quint32 kDoubleTapMs = 500;
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// True when the file open as `file` is the one its path names now. An organiser may
+// delete or move the log folder while the dialog is open; the open file then lives on
+// elsewhere, or nowhere once the program ends. (Windows refuses to delete or move an
+// open log or its folder, as it shares it for reading and writing only; the check
+// costs little there too.)
+bool stillAtItsPath(const QFile &file)
+{
+#ifdef Q_OS_WIN
+    const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    if (open == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(open, &a))
+        return true; // nothing to compare with: keep writing where we were
+    const HANDLE named = CreateFileW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(file.fileName()).utf16()), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    const bool same = GetFileInformationByHandle(named, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+#else
+    const QByteArray path = QFile::encodeName(file.fileName());
+    struct stat open = {}, named = {};
+    if (::fstat(file.handle(), &open) != 0)
+        return true;
+    return ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+#endif
+}
 
 // Past the C library's buffer and the system's cache, so that a power cut at the
 // table cannot take a judgement that was already shown.
@@ -51,12 +105,19 @@ LogError::LogError(const QString &message)
 dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    _formMinimum = minimumSize();
     // The contested words take their family from the dialog. The second time the field's
     // style sheet changes (the verdict colours), Qt 6.4 forgets an inherited family and
     // falls back to the application's, much wider; a family of its own stays.
     _wordsFont = tb_words->font();
     _wordsFont.setFamilies(font().families());
     tb_words->setFont(_wordsFont);
+    // A long move gets smaller letters, never a thinner field: the field keeps the
+    // height of its letters at the form's size while the player types.
+    tb_words->setMinimumHeight(tb_words->sizeHint().height());
+    // The instruction, and the verdict with its warnings, shrink as needed to be read
+    // whole above the word field (see _fitInstruction).
+    _instructFont = lbl_instruct->font();
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
     _logcreate();
@@ -76,12 +137,55 @@ bool dlg_autoarbitre::eventFilter(QObject *watched, QEvent *event)
     if (watched == tb_words) {
         // Enter held down would announce, judge and clear in one press, so that the
         // challenged player never checks the words and nobody reads the verdict.
-        if (_heldKeys.isRepeat(event))
+        if (_heldKeys.isRepeat(event) || showFieldMenu(tb_words, event))
             return true;
+        if (isEnter(event)) {
+            // A second Enter right after the one that showed the announcement would
+            // confirm the move on the challenged player's behalf; right after the one
+            // that showed the verdict, it would clear it before anyone read it. Events
+            // made by programs carry no time stamp and are never taken for a double tap.
+            const quint64 stamp = static_cast<QKeyEvent *>(event)->timestamp();
+            // The stamps are the platform's milliseconds, 32 bits on X11 and Windows:
+            // the difference is taken modulo 2^32 so that it survives their wrapping.
+            if (_judgestate != 0 && stamp != 0 && _shownStamp != 0 &&
+                quint32(stamp - _shownStamp) < kDoubleTapMs)
+                return true;
+            _enterStamp = stamp;
+        }
         if (event->type() == QEvent::Resize)
             _fitWords();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The most room the layout can give the instruction: the dialog's whole inside but for
+// what the other rows need at least (the space around the word field can shrink to
+// nothing). The text gets the form's size where it fits there, else the largest that
+// does, and the label is made that high at least, so the layout cannot squeeze it.
+void dlg_autoarbitre::_fitInstruction()
+{
+    // From the dialog's own size: the layout forgets its geometry whenever it is
+    // invalidated, as a new minimum height of the label does.
+    const QRect inside = contentsRect().marginsRemoved(verticalLayout->contentsMargins());
+    int height = inside.height();
+    int rows = 0;
+    for (int i = 0; i < verticalLayout->count(); ++i) {
+        QLayoutItem *item = verticalLayout->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++rows;
+        if (item->widget() != lbl_instruct)
+            height -= item->spacerItem() ? 0 : item->minimumSize().height();
+    }
+    height -= qMax(0, rows - 1) * qMax(0, verticalLayout->spacing());
+    fitLabelText(lbl_instruct, _instructFont, QSize(inside.width(), height));
+}
+
+void dlg_autoarbitre::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The layout has already taken the dialog's new size: fit the instruction to it.
+    _fitInstruction();
 }
 
 // The whole move at the form's size when it fits, else just small enough to fit: the
@@ -98,6 +202,7 @@ void dlg_autoarbitre::_fitWords()
 void dlg_autoarbitre::_showInstruction(const QString &text)
 {
     lbl_instruct->setText(text);
+    _fitInstruction();
 #if QT_CONFIG(accessibility)
     QAccessibleEvent alert(lbl_instruct, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
@@ -117,6 +222,8 @@ void dlg_autoarbitre::_setWordsFilter(bool etat)
 
 void dlg_autoarbitre::on_tb_words_returnPressed()
 {
+    const int before = _judgestate;
+    const quint64 stamp = std::exchange(_enterStamp, 0);
     switch (_judgestate) {
     case 0:
         _announce();
@@ -128,6 +235,8 @@ void dlg_autoarbitre::on_tb_words_returnPressed()
         _resetUi();
         break;
     }
+    if (_judgestate != before && _judgestate != 0)
+        _shownStamp = stamp;
 }
 
 void dlg_autoarbitre::_announce()
@@ -152,6 +261,27 @@ void dlg_autoarbitre::_announce()
         _showInstruction(_tr(QStringLiteral("Trop de mots pour un seul coup : ils ne tiennent pas "
                                             "tous dans le champ.\nAppuyez sur Échap puis "
                                             "indiquez moins de mots.")));
+        return;
+    }
+    // No move on the board has more words or longer ones; and a move within these
+    // bounds is always shown whole, however many of its letters are wide.
+    if (words.size() > kMostWords) {
+        _showInstruction(_tr(QStringLiteral("Trop de mots pour un seul coup : %1 mots, un coup en "
+                                            "compte %2 au plus.\nAppuyez sur Échap puis "
+                                            "indiquez les mots du coup.")
+                                 .arg(words.size())
+                                 .arg(kMostWords)));
+        return;
+    }
+    const auto longest =
+        std::max_element(words.cbegin(), words.cend(),
+                         [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    if (longest->size() > kLongestWord) {
+        _showInstruction(_tr(QStringLiteral("Mot trop long pour la grille : %1 lettres, un mot en "
+                                            "compte %2 au plus.\nAppuyez sur Échap puis "
+                                            "corrigez le mot.")
+                                 .arg(longest->size())
+                                 .arg(kLongestWord)));
         return;
     }
     if (words.size() == 1) {
@@ -234,6 +364,7 @@ void dlg_autoarbitre::_resetUi()
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
     retranslateUi(this);
+    _fitInstruction();
     _fitWords();
 }
 
@@ -247,6 +378,18 @@ void dlg_autoarbitre::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void dlg_autoarbitre::changeEvent(QEvent *event)
+{
+    // Full screen, the dialog is the screen's size even where that is below the form's
+    // least window size (800 x 600 at 200 % leaves 400 x 300): more would put its
+    // bottom, the field and the verdict, off the screen.
+    if (event->type() == QEvent::WindowStateChange) {
+        const QScreen *s = screen();
+        setMinimumSize(isFullScreen() && s ? _formMinimum.boundedTo(s->size()) : _formMinimum);
+    }
+    QDialog::changeEvent(event);
+}
+
 void dlg_autoarbitre::closeEvent(QCloseEvent *event)
 {
     _log.close();
@@ -257,10 +400,16 @@ void dlg_autoarbitre::_logcreate()
 {
     const QDir here(QStringLiteral("."));
     // A plain file of that name passes too; opening the log below then fails.
-    if (!QFileInfo::exists(here.filePath(LOGDIR)) && !here.mkdir(LOGDIR)) {
+    const bool exists = QFileInfo::exists(here.filePath(LOGDIR));
+    fileerror::clearLastError();
+    if (!exists && !here.mkdir(LOGDIR)) {
+        // QDir says nothing of why; the system's own code does, in French below.
+        const int mkdirError = fileerror::lastError();
         throw LogError(QStringLiteral("Impossible de créer le dossier des journaux « %1 » dans "
-                                      "« %2 ».")
-                           .arg(LOGDIR, QDir::toNativeSeparators(QDir::currentPath())));
+                                      "« %2 » : %3.")
+                           .arg(LOGDIR, QDir::toNativeSeparators(QDir::currentPath()),
+                                mkdirError != 0 ? fileerror::fromSystem(mkdirError)
+                                                : QStringLiteral("erreur non précisée")));
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString name = QStringLiteral("%1-%2.txt").arg(LOGNAME, stamp);
@@ -293,6 +442,9 @@ void dlg_autoarbitre::_logwrite(const QString &msg)
 bool dlg_autoarbitre::_logcommit()
 {
     const QByteArray entries = std::exchange(_logpending, QByteArray());
+    // A judgement goes to the log's path, not to a file that is no longer there.
+    if ((!_log.isOpen() || !stillAtItsPath(_log)) && !_logreopen())
+        return false;
     const qint64 start = _log.size();
     if (_log.write(entries) == entries.size() && syncToDisk(_log))
         return true;
@@ -300,4 +452,17 @@ bool dlg_autoarbitre::_logcommit()
         _log.seek(start);
     _log.unsetError();
     return false;
+}
+
+// The log's folder or file has gone from its place (deleted, moved): the log starts
+// again at its path, in a new file of the same name. What stands there already, the
+// same log put back, say, is added to, never replaced.
+bool dlg_autoarbitre::_logreopen()
+{
+    _log.close();
+    const QDir here(QStringLiteral("."));
+    if (!QFileInfo::exists(here.filePath(LOGDIR)))
+        here.mkdir(LOGDIR);
+    return _log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
+                     QIODevice::Unbuffered);
 }

@@ -35,6 +35,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
@@ -45,11 +47,13 @@ private:
     void _setWordsFilter(bool etat = true);
     void _showInstruction(const QString &text);
     void _fitWords();
+    void _fitInstruction();
     void _announce();
     void _judge();
     void _logcreate();
     void _logwrite(const QString &msg);
     bool _logcommit();
+    bool _logreopen();
     QString _tr(const QString &text) const;
 
     int _judgestate = 0;
@@ -61,7 +65,15 @@ private:
     QByteArray _logpending;
     // The contested words' font as the form sets it; long moves get a smaller size of it.
     QFont _wordsFont;
+    // The instruction's font as the form sets it; a long text gets a smaller size of it.
+    QFont _instructFont;
+    // The least size the form gives the dialog as a window.
+    QSize _formMinimum;
     HeldKeyGuard _heldKeys;
+    // Time stamps (the key events' own, in ms) of the Enter being handled and of the
+    // Enter that last made the announcement or the verdict appear; 0 when unknown.
+    quint64 _enterStamp = 0;
+    quint64 _shownStamp = 0;
     QRegularExpressionValidator *_wordsValidator = nullptr;
 
     friend class tst_AutoArbitre;

@@ -1,21 +1,44 @@
 #include "fieldtext.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 namespace {
 
-// Below this the words would no longer be read from a chair at the table; a text that
-// needs less is shown from its start and scrolls.
-constexpr int kSmallestPointSize = 10;
+// Below this letters are no longer told apart; a text that needs less is shown from its
+// start and scrolls. A move of eight words of fifteen letters, the most a board holds,
+// needs about 7 points across a screen 1024 pixels wide when its letters are wide ones.
+constexpr int kSmallestPointSize = 6;
 // QLineEdit keeps this many pixels clear on each side of its text, and one more for
 // the cursor.
 constexpr int kLineEditSideMargin = 2;
 constexpr int kCursorWidth = 1;
+
+// `largest` when the text fits at that size, else the largest whole size down to the
+// floor at which it does (the floor when none does), found by halving the range.
+template <typename Fits> int largestFitting(int largest, Fits fitsAt)
+{
+    if (fitsAt(largest))
+        return largest;
+    int low = kSmallestPointSize, high = largest - 1, size = kSmallestPointSize;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        if (fitsAt(mid)) {
+            size = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return size;
+}
 
 } // namespace
 
@@ -50,24 +73,47 @@ void fitFieldText(QLineEdit *field, const QFont &specified)
         const int overhang = qMax(0, -whole.minLeftBearing()) + qMax(0, -whole.minRightBearing());
         return qRound(QFontMetricsF(font, field).horizontalAdvance(text)) + 1 + overhang <= room;
     };
-    int size = specified.pointSize();
-    if (!fitsAt(size)) {
-        // The largest size that fits, found by halving the range.
-        int low = kSmallestPointSize, high = size - 1;
-        size = kSmallestPointSize;
-        while (low <= high) {
-            const int mid = (low + high) / 2;
-            if (fitsAt(mid)) {
-                size = mid;
-                low = mid + 1;
-            } else {
-                high = mid - 1;
-            }
-        }
-    }
-    font.setPointSize(size);
+    font.setPointSize(largestFitting(specified.pointSize(), fitsAt));
     if (field->font() != font)
         field->setFont(font);
+}
+
+void fitLabelText(QLabel *label, const QFont &specified, const QSize &room)
+{
+    const QString text = label->text();
+    QFont font = specified;
+    int needed = 0;
+    // As QLabel measures a word-wrapped plain text for its height.
+    auto fitsAt = [&](int points) {
+        font.setPointSize(points);
+        const QRect r = QFontMetrics(font, label)
+                            .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
+                                          int(label->alignment()) | Qt::TextWordWrap, text);
+        needed = r.height();
+        return r.width() <= room.width() && r.height() <= room.height();
+    };
+    font.setPointSize(largestFitting(specified.pointSize(), fitsAt));
+    fitsAt(font.pointSize());
+    if (label->font() != font)
+        label->setFont(font);
+    label->setMinimumHeight(qMin(needed, qMax(0, room.height())));
+}
+
+bool showFieldMenu(QLineEdit *field, QEvent *event)
+{
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    QMenu *menu = field->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background-color: palette(window); color: palette(window-text); }"
+                       "QMenu::item:selected { background-color: palette(highlight); "
+                       "color: palette(highlighted-text); }"
+                       // A sheet's colour is the same in every state: entries that do
+                       // nothing now must still look so.
+                       "QMenu::item:disabled { color: gray; }"));
+    menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+    return true;
 }
 
 bool HeldKeyGuard::isRepeat(const QEvent *event)

@@ -1,15 +1,30 @@
 #pragma once
 
+#include <QSize>
 #include <QtGlobal>
 
 class QEvent;
 class QFont;
+class QLabel;
 class QLineEdit;
 
 // Gives `field` the point size of `specified` when its whole text fits its width at
 // that size, else the largest whole point size at which it fits (never below a
 // readable floor). The rest of `specified` (family, weight) is kept.
 void fitFieldText(QLineEdit *field, const QFont &specified);
+
+// Gives the word-wrapped `label` the point size of `specified` when its whole text fits
+// `room` at that size, else the largest size at which it does, and makes the label at
+// least as high as its text then needs: every line read whole, none cut at the label's
+// edges, as long as the label's layout can give it `room`. The rest of `specified` is
+// kept.
+void fitLabelText(QLabel *label, const QFont &specified, const QSize &room);
+
+// For a context-menu event of `field`: shows the line edit's standard edit menu in the
+// platform's own menu colours, and returns true. False for any other event. The
+// field's and the window's colour sheets would otherwise reach the menu, and its
+// highlighted entry would be drawn white on white, or on the verdict's colour.
+bool showFieldMenu(QLineEdit *field, QEvent *event);
 
 // Room for text inside `field`, in pixels, at any font: what the line edit leaves
 // once its frame, its text margins and its own side margins are taken off.

@@ -173,5 +173,41 @@ for display in "$(cat "$WORK/.display")" ""; do
     fi
 done
 
+# Qt's own command-line options name the platform or the display in place of the
+# environment: the same end, status 1 and the French cause naming what was asked for.
+unreachable=$(cat "$WORK/.display")
+n=$((${unreachable#:} + 1))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+other=":$n"
+while IFS='|' read -r list args expected; do
+    args=$(echo "$args" | sed 's/^ *//; s/ *$//')
+    expected=$(echo "$expected" | sed 's/^ *//; s/ *$//')
+    status=0
+    rm -f "$WORK/kyv8.gli"
+    [ "$(echo "$list" | tr -d ' ')" = good ] && cp "$WORK/good.gli" "$WORK/kyv8.gli"
+    # shellcheck disable=SC2086 # the options are split on purpose
+    (cd "$WORK" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$other" \
+        timeout "$TIMEOUT" "$BRIVANE" $args >"$WORK/options.out" 2>"$WORK/options.err") ||
+        status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "FAIL: $list list, options « $args »: exit status $status, expected 1"
+        failed=$((failed + 1))
+    elif ! grep -qF "$expected" "$WORK/options.err"; then
+        echo "FAIL: $list list, options « $args »: the error stream does not say « $expected »"
+        sed 's/^/    /' "$WORK/options.err"
+        failed=$((failed + 1))
+    else
+        echo "PASS: $list list, options « $args »: $(head -n1 "$WORK/options.err")"
+        passed=$((passed + 1))
+    fi
+done <<TABLE
+good | -platform xcb              | Impossible d'ouvrir la fenêtre de Brivane-8 : l'affichage « $other » ne répond pas.
+good | --platform xcb             | Impossible d'ouvrir la fenêtre de Brivane-8 : l'affichage « $other » ne répond pas.
+good | -display $unreachable      | Impossible d'ouvrir la fenêtre de Brivane-8 : l'affichage « $unreachable » ne répond pas.
+good | -platform xcb -display $unreachable | l'affichage « $unreachable » ne répond pas.
+good | -platform nosuchplatform   | le module d'affichage « nosuchplatform » est introuvable ou inutilisable.
+no   | -platform xcb              | Impossible de charger la liste de mots « kyv8.gli » : fichier introuvable.
+TABLE
+
 echo "bad word-list files: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
