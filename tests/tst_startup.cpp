@@ -1,3 +1,4 @@
+#include "helpviewer.h"
 #include "startup.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@ private slots:
     void advice_data();
     void advice();
     void installedWorkingFolderRead();
+    void helpMarkRemovedOnlyWhenTheProgramsOwn_data();
+    void helpMarkRemovedOnlyWhenTheProgramsOwn();
 };
 
 // What the error box says to do when the word list cannot be used.
@@ -88,6 +91,33 @@ void tst_Startup::installedWorkingFolderRead()
 #else
     QCOMPARE(installedWorkingFolder(), QString());
 #endif
+}
+
+// Windows' download mark is lifted from the help file only when the program's own file
+// bears the very same mark: both were unzipped from one downloaded archive.
+void tst_Startup::helpMarkRemovedOnlyWhenTheProgramsOwn_data()
+{
+    QTest::addColumn<QByteArray>("programMark");
+    QTest::addColumn<QByteArray>("helpMark");
+    QTest::addColumn<bool>("removed");
+
+    const QByteArray zip = "[ZoneTransfer]\r\nZoneId=3\r\n"
+                           "HostUrl=https://club.example/Brivane-8-8.00-windows-x64.zip\r\n";
+    const QByteArray other = "[ZoneTransfer]\r\nZoneId=3\r\n"
+                             "HostUrl=https://elsewhere.example/brivane.chm\r\n";
+    QTest::newRow("unzipped together") << zip << zip << true;
+    QTest::newRow("help downloaded by itself") << zip << other << false;
+    QTest::newRow("program unblocked, help not") << QByteArray() << zip << false;
+    QTest::newRow("no mark") << zip << QByteArray() << false;
+    QTest::newRow("neither marked") << QByteArray() << QByteArray() << false;
+}
+
+void tst_Startup::helpMarkRemovedOnlyWhenTheProgramsOwn()
+{
+    QFETCH(QByteArray, programMark);
+    QFETCH(QByteArray, helpMark);
+    QFETCH(bool, removed);
+    QCOMPARE(sameDownloadMark(programMark, helpMark), removed);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
