@@ -44,6 +44,7 @@ installation_folder_run() {
     (cd "$inst" && exec wine ./brivane.exe 2>"$WORK/$name.err") &
     local app=$! box
     box=$(find_window '^Brivane-8 : erreur$' 30) || fail "no error box ($name)"
+    sleep 1 # drawn, for the screenshot
     import -window "$box" "$WORK/wine-errorbox-$name.png"
     expect_error_box "$app"
 }
