@@ -80,6 +80,18 @@ expect_ink_height() {
         fail "$4: text $height pixels tall, expected $CAPITALS_36PT_INK ± $INK_TOLERANCE"
 }
 
+# ink_shot WINDOW FILE: a screenshot without the blinking text cursor, which would add
+# its height to the text's where it touches it: the lightest of three shots taken over
+# one blink (on and off about half a second each, so one shot always falls on "off").
+ink_shot() {
+    local i
+    for i in 1 2 3; do
+        import -window "$1" "$WORK/ink-$i.png"
+        sleep 0.35
+    done
+    /usr/bin/convert "$WORK/ink-1.png" "$WORK/ink-2.png" "$WORK/ink-3.png" -evaluate-sequence max "$2"
+}
+
 # field_row SHOT X COLOUR: the first row of that colour down the column X, plus 3.
 field_row() {
     local y
