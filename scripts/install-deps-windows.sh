@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, what the Windows build, its packages and its tests
 # under Wine need on top of scripts/install-deps.sh: the mingw-w64 cross compiler (posix
 # threads, like the Qt for Windows it links), zlib for Windows (tests), NSIS, zip, and
-# Wine (64-bit only: every program is 64-bit).
+# Wine (64-bit only: every program is 64-bit) with its copies of Windows' fonts.
 set -euo pipefail
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -11,5 +11,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     libz-mingw-w64-dev \
     nsis zip unzip xz-utils \
-    wine wine64 \
+    wine wine64 fonts-wine \
     >/dev/null

@@ -10,7 +10,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     zlib1g-dev libdeflate-dev \
-    wfrench xchm fp-utils desktop-file-utils \
+    wfrench xchm fp-utils libchm-bin desktop-file-utils \
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue \
     xvfb xauth xdotool imagemagick openbox x11-utils python3 \
     at-spi2-core dbus-daemon dbus-bin python3-pyatspi xclip tesseract-ocr tesseract-ocr-fra \

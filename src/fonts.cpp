@@ -1,6 +1,7 @@
 #include "fonts.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 QList<FontStandIn> formFontStandIns()
 {
@@ -19,19 +20,45 @@ QList<FontStandIn> formFontStandIns()
     };
 }
 
+QList<FontStandIn> windowsFontStandIns()
+{
+    // "Microsoft Sans Serif" is the outline font Windows itself puts in the place of "MS
+    // Sans Serif", with the same widths. Georgia is the Windows serif closest to
+    // Bookman's wide, sturdy letters; Times New Roman is narrower still. "Comic Sans MS"
+    // ships with Windows and needs nothing.
+    return {
+        {QStringLiteral("MS Sans Serif"),
+         {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial")}},
+        {QStringLiteral("Bookman Old Style"),
+         {QStringLiteral("Georgia"), QStringLiteral("Times New Roman")}},
+    };
+}
+
 void registerFontSubstitutes()
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    registerFontSubstitutes(windowsFontStandIns());
+    requireOutlineFonts();
+#else
     registerFontSubstitutes(formFontStandIns());
 #endif
 }
 
 void registerFontSubstitutes(const QList<FontStandIn> &standIns)
 {
-    // Qt draws with a family itself whenever it is installed and turns to its
-    // substitutes only when it is missing, so a stand-in never replaces a real family.
-    // Asking first whether each family is installed would make Qt read the whole font
-    // list before the window is even built.
+    // Qt draws with a family itself whenever it can and turns to its substitutes only
+    // when it cannot, so a stand-in never replaces a real family. Asking first whether
+    // each family is installed would make Qt read the whole font list before the window
+    // is even built.
     for (const FontStandIn &s : standIns)
         QFont::insertSubstitutions(s.family, s.standIns);
+}
+
+void requireOutlineFonts()
+{
+    // The application font is the one every widget's font inherits what it does not set
+    // itself, and no form sets a style strategy.
+    QFont font = QGuiApplication::font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::ForceOutline));
+    QGuiApplication::setFont(font);
 }

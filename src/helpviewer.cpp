@@ -1,17 +1,48 @@
 #include "helpviewer.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <string>
+#endif
 
 #ifndef BRIVANE_HELP_VIEWER
 #define BRIVANE_HELP_VIEWER "hh.exe"
 #endif
 
 namespace {
+
+QString builtInViewer()
+{
+    const QString name = QStringLiteral(BRIVANE_HELP_VIEWER);
+#ifdef Q_OS_WIN
+    // Started by a bare name, Windows looks for the program in this program's folder and
+    // in the working folder before its own: an "hh.exe" left in a downloaded folder would
+    // run instead of the help viewer. The viewer is Windows' own, so it is named by its
+    // full path in the Windows folder.
+    if (!name.contains(u'\\') && !name.contains(u'/')) {
+        wchar_t dir[MAX_PATH];
+        const UINT length = GetSystemWindowsDirectoryW(dir, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return {}; // never a search: without the folder, no viewer
+        QString path = QString::fromWCharArray(dir, int(length));
+        if (!path.endsWith(u'\\'))
+            path += u'\\';
+        return path + name;
+    }
+#endif
+    return name;
+}
+
 QString &viewer()
 {
-    static QString program = QStringLiteral(BRIVANE_HELP_VIEWER);
+    static QString program = builtInViewer();
     return program;
 }
+
 } // namespace
 
 QString helpViewerProgram()
@@ -28,4 +59,69 @@ QString helpFilePath()
 {
     const QChar sep = QDir::separator();
     return QStringLiteral(".") + sep + QStringLiteral("doc") + sep + QStringLiteral("brivane.chm");
+}
+
+namespace {
+
+#ifdef Q_OS_WIN
+// The file's download mark, empty when it has none (or the file system keeps no
+// streams).
+QByteArray downloadMark(const QString &file)
+{
+    const QString stream = QDir::toNativeSeparators(file) + QStringLiteral(":Zone.Identifier");
+    HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t *>(stream.utf16()), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    QByteArray mark;
+    char buffer[4096];
+    DWORD got = 0;
+    // A mark is a few lines of text; more is not one.
+    while (mark.size() <= 65536 && ReadFile(handle, buffer, sizeof buffer, &got, nullptr) &&
+           got > 0)
+        mark.append(buffer, qsizetype(got));
+    CloseHandle(handle);
+    return mark;
+}
+#endif
+
+} // namespace
+
+bool sameDownloadMark(const QByteArray &programMark, const QByteArray &helpMark)
+{
+    return !helpMark.isEmpty() && helpMark.size() <= 65536 && helpMark == programMark;
+}
+
+bool unblockHelpFile(const QString &helpFile)
+{
+#ifdef Q_OS_WIN
+    const QString path = QFileInfo(helpFile).absoluteFilePath();
+    const DWORD attributes = GetFileAttributesW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    const QByteArray helpMark = downloadMark(path);
+    if (helpMark.isEmpty())
+        return false;
+    std::wstring program(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
+        if (length == 0)
+            return false;
+        if (length < program.size())
+            break;
+        program.resize(program.size() * 2);
+    }
+    if (!sameDownloadMark(downloadMark(QString::fromWCharArray(program.data(), int(length))),
+                          helpMark))
+        return false;
+    const QString stream = QDir::toNativeSeparators(path) + QStringLiteral(":Zone.Identifier");
+    return DeleteFileW(reinterpret_cast<const wchar_t *>(stream.utf16()));
+#else
+    Q_UNUSED(helpFile);
+    return false;
+#endif
 }

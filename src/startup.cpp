@@ -1,11 +1,20 @@
 #include "startup.h"
 
+#include "console.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 #include <cstdio>
+#include <string>
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -61,7 +70,80 @@ int optionIndex(int argc, char **argv, const char *name)
 }
 #endif
 
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QString x = QFileInfo(a).canonicalFilePath();
+    const QString y = QFileInfo(b).canonicalFilePath();
+#ifdef Q_OS_WIN
+    return !x.isEmpty() && x.compare(y, Qt::CaseInsensitive) == 0;
+#else
+    return !x.isEmpty() && x == y;
+#endif
+}
+
+// The folder of the running program, without the application object.
+QString programFolder()
+{
+#ifdef Q_OS_WIN
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size())
+            return QFileInfo(QString::fromWCharArray(path.data(), int(length))).absolutePath();
+        path.resize(path.size() * 2);
+    }
+#else
+    return {};
+#endif
+}
+
 } // namespace
+
+QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFolder,
+                      const QString &installedWorkingFolder)
+{
+    const QString here = QDir::toNativeSeparators(workingFolder);
+    if (!listMissingInProgramFolder) {
+        // Started from a desktop menu, the user never chose that folder: name it.
+        return QStringLiteral("Placez un fichier « kyv8.gli » valide dans le dossier de travail "
+                              "du programme, « %1 », puis relancez-le.")
+            .arg(here);
+    }
+    // The installer puts the program where a user may not write, and its list and
+    // logs in a working folder of their own: sending them to the program's folder
+    // would be wrong, and Windows would refuse the copy.
+    if (!installedWorkingFolder.isEmpty()) {
+        return QStringLiteral("Brivane-8 a été lancé depuis son dossier d'installation, « %1 », "
+                              "qui n'est pas son dossier de travail. Lancez-le depuis son "
+                              "raccourci « Brivane-8 » du menu Démarrer : il s'ouvre alors dans "
+                              "son dossier de travail, « %2 », où doit se trouver le fichier "
+                              "« kyv8.gli ».")
+            .arg(here, QDir::toNativeSeparators(installedWorkingFolder));
+    }
+    return QStringLiteral("Placez un fichier « kyv8.gli » valide dans le dossier de travail de "
+                          "Brivane-8, puis relancez-le.\n\nInstallé par son installateur, "
+                          "Brivane-8 se lance depuis son raccourci « Brivane-8 » du menu "
+                          "Démarrer, qui l'ouvre dans son dossier de travail. Décompressé d'une "
+                          "archive zip, il a pour dossier de travail le dossier de l'archive, "
+                          "« %1 ».")
+        .arg(here);
+}
+
+QString installedWorkingFolder()
+{
+#ifdef Q_OS_WIN
+    for (const char *root : {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+        const QSettings key(QLatin1String(root) + QLatin1String("\\Software\\Brivane-8"),
+                            QSettings::NativeFormat);
+        const QString folder = key.value(QStringLiteral("DossierDeTravail")).toString().trimmed();
+        if (!folder.isEmpty())
+            return folder;
+    }
+#endif
+    return {};
+}
 
 PlatformFallback offerPlatformFallback(int argc, char **argv)
 {
@@ -158,8 +240,19 @@ int reportUnreachableDisplay(const PlatformFallback &fallback)
 
 int reportStartupFailure(int &argc, char **argv, const QString &message)
 {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    std::fflush(stderr);
+    const QString here = QDir::currentPath();
+    bool missingInProgramFolder =
+        !QFileInfo::exists(QStringLiteral("kyv8.gli")) && sameFolder(here, programFolder());
+    QString installed;
+    if (missingInProgramFolder) {
+        installed = installedWorkingFolder();
+        // An installation whose working folder is its own folder: the usual advice.
+        if (sameFolder(installed, here))
+            missingInProgramFolder = false;
+    }
+    const QString advice = startupAdvice(here, missingInProgramFolder, installed);
+    console::printErrorLine(message);
+    console::printErrorLine(advice);
     if (!displayReachable())
         return 1;
     PlatformFallback fallback = offerPlatformFallback(argc, argv);
@@ -177,11 +270,7 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
         return 1;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
-    // Started from the desktop menu, the user never chose that folder: name it.
-    box.setInformativeText(
-        QStringLiteral("Placez un fichier « kyv8.gli » valide dans le dossier de travail du "
-                       "programme, « %1 », puis relancez-le.")
-            .arg(QDir::toNativeSeparators(QDir::currentPath())));
+    box.setInformativeText(advice);
     box.exec();
     return 1;
 }

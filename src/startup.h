@@ -8,6 +8,19 @@
 // and a silent exit would leave the user with nothing). Returns the exit status, 1.
 int reportStartupFailure(int &argc, char **argv, const QString &message);
 
+// What the user is told to do about a missing or unusable word list, after its cause.
+// `workingFolder` is where the program looked for "kyv8.gli". `listMissingInProgramFolder`:
+// that folder is the program's own and holds no list, as when brivane.exe is started
+// from its installation folder instead of from its shortcut. `installedWorkingFolder`:
+// the working folder that the installer set up, or empty.
+QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFolder,
+                      const QString &installedWorkingFolder);
+
+// The working folder that the Windows installer recorded ("DossierDeTravail" under
+// Software\Brivane-8, the user's own first, then the machine's); empty when there is
+// none, and elsewhere than on Windows.
+QString installedWorkingFolder();
+
 // A display that is named but does not answer makes Qt abort the process. Before the
 // application object is made, offerPlatformFallback() lets Qt fall back to its
 // offscreen platform instead; once it is made, fellBackToOffscreen() says whether it

@@ -1,5 +1,6 @@
 #include "brivane_rc.h"
 #include "fixtures.h"
+#include "fonts.h"
 #include "init.h"
 #include "ui/autoarbitre.h"
 
@@ -143,6 +144,9 @@ private:
 void tst_AutoArbitre::initTestCase()
 {
     registerResources();
+    // The dialog's fonts as the program sets them up: on Windows, its "MS Sans Serif" is
+    // a bitmap font that long words would fit in without any shrinking.
+    registerFontSubstitutes();
     QVERIFY(m_list.isValid());
     QVERIFY(
         fixtures::writeFile(m_list.filePath("kyv8.gli"), fixtures::wordListFile("AA,ARGH,ZZ,ABC")));

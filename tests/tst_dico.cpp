@@ -320,7 +320,7 @@ void tst_Dico::diagnosticEntry()
     p.start(QStringLiteral(DAWGKYV_EXE), {});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(u"fichier introuvable"));
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"fichier introuvable"));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,21 +22,48 @@ QString bareFamily(const QString &family)
     return bracket < 0 ? family : family.left(bracket);
 }
 
-// What a family should be drawn with: itself where installed, else its first installed
+// The stand-ins this platform registers.
+QList<FontStandIn> platformStandIns()
+{
+#ifdef Q_OS_WIN
+    return windowsFontStandIns();
+#else
+    return formFontStandIns();
+#endif
+}
+
+// Whether Qt may draw the forms' text with a family: on Windows, bitmap fonts are left
+// out, as they have no size near the forms' 28 and 36 points.
+bool usable(const QString &family)
+{
+#ifdef Q_OS_WIN
+    return QFontDatabase::hasFamily(family) && QFontDatabase::isSmoothlyScalable(family);
+#else
+    return QFontDatabase::hasFamily(family);
+#endif
+}
+
+// What a family should be drawn with: itself where usable, else its first usable
 // stand-in; empty when there is none.
 QString expectedFamily(const QString &family)
 {
-    if (QFontDatabase::hasFamily(family))
+    if (usable(family))
         return family;
-    for (const FontStandIn &s : formFontStandIns()) {
+    for (const FontStandIn &s : platformStandIns()) {
         if (s.family != family)
             continue;
         for (const QString &standIn : s.standIns) {
-            if (QFontDatabase::hasFamily(standIn))
+            if (usable(standIn))
                 return standIn;
         }
     }
     return {};
+}
+
+// Pixels of a point size on this screen.
+int pixelsOf(int pointSize)
+{
+    return qRound(pointSize * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0);
 }
 
 } // namespace
@@ -61,6 +89,13 @@ private:
 void tst_Fonts::initTestCase()
 {
     registerResources();
+#ifdef Q_OS_WIN
+    // Every Windows has "MS Sans Serif" as a bitmap font, the case that matters; a test
+    // bed without it proves nothing.
+    QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")) &&
+                 !QFontDatabase::isSmoothlyScalable(QStringLiteral("MS Sans Serif")),
+             "the bitmap font MS Sans Serif (sserife.fon) is not installed");
+#endif
     registerFontSubstitutes();
     // The judging dialog writes its log in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
@@ -100,6 +135,9 @@ void tst_Fonts::namesResolve()
     const QFontInfo info(font);
     QCOMPARE(bareFamily(info.family()), expected);
     QCOMPARE(info.bold(), bold);
+    // At the size asked for, not at the nearest size of a bitmap font.
+    QVERIFY2(qAbs(info.pixelSize() - pixelsOf(pointSize)) <= 1,
+             qPrintable(QStringLiteral("%1 pixels").arg(info.pixelSize())));
 }
 
 void tst_Fonts::formWidgets_data()
@@ -140,7 +178,10 @@ void tst_Fonts::formWidgets()
     }
     QVERIFY(w);
     QCOMPARE(w->font().families().value(0), family);
-    QCOMPARE(bareFamily(QFontInfo(w->font()).family()), expectedFamily(family));
+    const QFontInfo info(w->font());
+    QCOMPARE(bareFamily(info.family()), expectedFamily(family));
+    QVERIFY2(qAbs(info.pixelSize() - pixelsOf(w->font().pointSize())) <= 1,
+             qPrintable(QStringLiteral("%1 pixels").arg(info.pixelSize())));
     judging.close();
 }
 
@@ -148,12 +189,12 @@ void tst_Fonts::formWidgets()
 // cost start-up the whole font list); an installed family must still be drawn as itself.
 void tst_Fonts::installedFamilyLeftAlone()
 {
-    const QString standIn = QStringLiteral("Liberation Sans");
-    QVERIFY(QFontDatabase::hasFamily(standIn));
+    const QString standIn = expectedFamily(QStringLiteral("MS Sans Serif"));
+    QVERIFY(!standIn.isEmpty() && standIn != QLatin1String("MS Sans Serif"));
     QString present;
     for (const QString &family : QFontDatabase::families()) {
         if (family.compare(standIn, Qt::CaseInsensitive) != 0 &&
-            !QFontDatabase::isPrivateFamily(family) &&
+            !QFontDatabase::isPrivateFamily(family) && usable(family) &&
             bareFamily(QFontInfo(QFont(family)).family()) == family) {
             present = family;
             break;
@@ -165,7 +206,7 @@ void tst_Fonts::installedFamilyLeftAlone()
 
     registerFontSubstitutes({{present, {standIn}}, {missing, {standIn}}});
     // Qt keeps substitutes in lower case.
-    QCOMPARE(QFont::substitutes(missing), QStringList{QStringLiteral("liberation sans")});
+    QCOMPARE(QFont::substitutes(missing), QStringList{standIn.toLower()});
     QFont installedFont;
     installedFont.setFamilies({present});
     QCOMPARE(bareFamily(QFontInfo(installedFont).family()), present);

@@ -14,6 +14,7 @@ class tst_KyvTool : public QObject
 private slots:
     void makesAFoldedList();
     void checkReportsLoadErrors();
+    void namesOutsideTheAnsiCodePage();
     void makeSaysWhatItLeftOut_data();
     void makeSaysWhatItLeftOut();
     void makeNeverOverwritesItsInput_data();
@@ -98,9 +99,34 @@ void tst_KyvTool::checkReportsLoadErrors()
     QVERIFY(fixtures::writeFile(dir.filePath("bad.gli"), "AA,AB"));
     QByteArray err;
     QCOMPARE(run({"check", dir.filePath("bad.gli")}, nullptr, &err), 1);
-    QVERIFY(QString::fromLocal8Bit(err).contains(dir.filePath("bad.gli")));
+    QVERIFY(QString::fromUtf8(err).contains(dir.filePath("bad.gli")));
     QCOMPARE(run({"check", dir.filePath("none.gli")}, nullptr, &err), 1);
-    QVERIFY(QString::fromLocal8Bit(err).contains(u"fichier introuvable"));
+    QVERIFY(QString::fromUtf8(err).contains(u"fichier introuvable"));
+}
+
+// Windows hands a console program its arguments in the ANSI code page, where "Ł" and "ź"
+// become "?". What the tool writes to a pipe or a file is UTF-8, accents included.
+void tst_KyvTool::namesOutsideTheAnsiCodePage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("Łódź.txt"));
+    const QString output = dir.filePath(QStringLiteral("Gdańsk ŒÆ.gli"));
+    QVERIFY(fixtures::writeFile(input, "maison\nété\n"));
+    QByteArray out, err;
+    QCOMPARE(run({"make", input, output}, &out, &err), 0);
+    const QString said = QString::fromUtf8(out);
+    QVERIFY2(said.contains(QStringLiteral("2 mots écrits dans ")) &&
+                 said.contains(QStringLiteral("Gdańsk ŒÆ.gli")),
+             out.constData());
+    QVERIFY2(err.isEmpty(), err.constData());
+    QCOMPARE(run({"check", output}, &out), 0);
+    QCOMPARE(out.trimmed(), QByteArray("2"));
+
+    QCOMPARE(run({"check", dir.filePath(QStringLiteral("Kraków.gli"))}, nullptr, &err), 1);
+    const QString cause = QString::fromUtf8(err);
+    QVERIFY2(cause.contains(QStringLiteral("Kraków.gli")) && cause.contains(u"introuvable"),
+             err.constData());
 }
 
 // Every line is accounted for: written, a repeat, or left out with its reason.
@@ -143,7 +169,7 @@ void tst_KyvTool::makeSaysWhatItLeftOut()
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
     QByteArray out, err;
     QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}, &out, &err), status);
-    const QString errText = QString::fromLocal8Bit(err);
+    const QString errText = QString::fromUtf8(err);
     for (const QString &note : notes)
         QVERIFY2(errText.contains(note), qPrintable(errText));
     if (status != 0) {
@@ -182,8 +208,7 @@ void tst_KyvTool::makeNeverOverwritesItsInput()
 #endif
     QByteArray err;
     QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath(output)}, nullptr, &err), 1);
-    QVERIFY2(QString::fromLocal8Bit(err).contains(u"est aussi la liste de départ"),
-             err.constData());
+    QVERIFY2(QString::fromUtf8(err).contains(u"est aussi la liste de départ"), err.constData());
     QFile in(dir.filePath("in.txt"));
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), input);
@@ -224,8 +249,8 @@ void tst_KyvTool::throughPipes()
     QVERIFY(fixtures::writeFile(dir.filePath("kyv8.gli"), fixtures::wordListFile("AA,AB,AC")));
     QByteArray out, err;
     QCOMPARE(shell(dir.path(), command, &out, &err), status);
-    const QString text = QString::fromLocal8Bit(status == 0 ? out : err);
-    QVERIFY2(text.contains(expected), qPrintable(text + QString::fromLocal8Bit(err)));
+    const QString text = QString::fromUtf8(status == 0 ? out : err);
+    QVERIFY2(text.contains(expected), qPrintable(text + QString::fromUtf8(err)));
 }
 
 // Under a 150 MB address-space limit: 64 MiB of commas, and a pipe that never ends
@@ -256,7 +281,7 @@ void tst_KyvTool::outOfMemoryIsAFrenchCause()
     QByteArray out, err;
     const int status =
         shell(dir.path(), QStringLiteral("ulimit -v 150000; ") + command, &out, &err);
-    const QString text = QString::fromLocal8Bit(err);
+    const QString text = QString::fromUtf8(err);
     QCOMPARE(status, 1);
     QVERIFY2(text.contains(u"mémoire insuffisante pour charger la liste"), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("bad_alloc")), qPrintable(text));

@@ -1,5 +1,6 @@
 #include "brivane_rc.h"
 #include "fixtures.h"
+#include "fonts.h"
 #include "helpviewer.h"
 #include "init.h"
 #include "ui/Brivane.h"
@@ -55,6 +56,9 @@ private:
 void tst_MainWindow::initTestCase()
 {
     registerResources();
+    // The field's font as the program sets it up: on Windows, its "MS Sans Serif" is a
+    // bitmap font that a long word would fit in without any shrinking.
+    registerFontSubstitutes();
     // Stand-in viewers write their arguments in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
 }
@@ -232,7 +236,9 @@ void tst_MainWindow::longWordsFitTheField_data()
     QTest::addColumn<bool>("smaller");
     using L = QStringList;
     QTest::newRow("short word") << L{"t:maison", "enter"} << false;
-    QTest::newRow("long word typed") << L{"t:anticonstitutionnellement"} << true;
+    // Too long for 36 points in any font: under Wine, with Windows' fonts, Liberation
+    // Sans is hinted narrower and "anticonstitutionnellement" alone just fits.
+    QTest::newRow("long word typed") << L{"t:hippopotomonstrosesquippedaliophobie"} << true;
     QTest::newRow("long word judged") << L{"t:anticonstitutionnellement", "enter"} << true;
 }
 

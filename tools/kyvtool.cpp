@@ -1,5 +1,6 @@
 // Makes and checks word-list files: Base64 text, in lines of 76 characters, of a zlib
 // stream of the words in capitals A to Z, separated by commas.
+#include "console.h"
 #include "dawgkyv.h"
 #include "fileerror.h"
 
@@ -10,7 +11,6 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -22,7 +22,7 @@ namespace {
 
 void err(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    console::printErrorLine(text);
 }
 
 // Capitals A to Z only: accents and ligatures are folded (É→E, Ç→C, Œ→OE, Æ→AE), and
@@ -245,8 +245,7 @@ int makeList(const QString &input, const QString &output)
                 .arg(output, fileerror::fromFile(out, commitErrno)));
         return 1;
     }
-    std::printf("%lld mots écrits dans %s\n", static_cast<long long>(words.size()),
-                output.toLocal8Bit().constData());
+    console::printLine(QStringLiteral("%1 mots écrits dans %2").arg(words.size()).arg(output));
     printNotes(counts);
     return 0;
 }
@@ -255,7 +254,7 @@ int checkList(const QString &file)
 {
     try {
         const Dico dico(file);
-        std::printf("%zu\n", dico.size());
+        console::printLine(QString::number(dico.size()));
         return 0;
     } catch (const DicoError &e) {
         err(e.message());
@@ -267,12 +266,7 @@ int checkList(const QString &file)
 
 int main(int argc, char *argv[])
 {
-    const QStringList args = [&] {
-        QStringList a;
-        for (int i = 1; i < argc; ++i)
-            a << QString::fromLocal8Bit(argv[i]);
-        return a;
-    }();
+    const QStringList args = console::arguments(argc, argv);
     try {
         if (args.size() == 3 && args[0] == QLatin1String("make"))
             return makeList(args[1], args[2]);

@@ -140,6 +140,7 @@ void mainWindow::on_actionAide_triggered()
 {
     // Parentless, so that closing or destroying this window never ends a viewer that
     // is no longer tracked; each one deletes itself when its process has ended.
+    unblockHelpFile(helpFilePath());
     auto *viewer = new QProcess;
     viewer->setProgram(helpViewerProgram());
     viewer->setArguments({helpFilePath()});

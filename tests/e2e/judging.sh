@@ -51,6 +51,8 @@ for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] && break; s
 hold_return
 for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] && break; sleep 0.1; done
 [ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] || fail "no red field, or not kept, after a held Enter"
+ink_shot "$DLG" "$WORK/words.png"
+expect_ink_height "$WORK/words.png" 20 "$(field_row "$WORK/words.png" 20 '#FF0000')" "contested words"
 
 LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
 expected=$'Jugement de MAISON - ZORGLUB\n\tMAISON est bon\n\tZORGLUB est mauvais\n\t Le coup n\'est pas valide\n'

@@ -61,6 +61,44 @@ wait_pixel() {
     fail "pixel ($2, $3) is $got, expected $4"
 }
 
+# The capitals of a 36-point field text (the verdict "MAISON > V", the contested words)
+# are this many pixels tall as Linux draws them; the Windows build must draw them as
+# tall, within a few pixels, whatever fonts the system has (12 pixels is the bitmap
+# "MS Sans Serif" at its nearest size).
+CAPITALS_36PT_INK=33
+INK_TOLERANCE=4
+
+# expect_ink_height SHOT X Y WHAT: the text in the field around (X, Y), a point of its
+# background beside the text, is as tall as 36-point capitals.
+expect_ink_height() {
+    local height width
+    read -r height width <<<"$(python3 "$(dirname "${BASH_SOURCE[0]}")/inkheight.py" "$1" "$2" "$3")"
+    [ -n "$height" ] || fail "$4: no text found in the field at ($2, $3)"
+    echo "   $4: text $height pixels tall, $width wide"
+    [ "$height" -ge $((CAPITALS_36PT_INK - INK_TOLERANCE)) ] &&
+        [ "$height" -le $((CAPITALS_36PT_INK + INK_TOLERANCE)) ] ||
+        fail "$4: text $height pixels tall, expected $CAPITALS_36PT_INK ± $INK_TOLERANCE"
+}
+
+# ink_shot WINDOW FILE: a screenshot without the blinking text cursor, which would add
+# its height to the text's where it touches it: the lightest of three shots taken over
+# one blink (on and off about half a second each, so one shot always falls on "off").
+ink_shot() {
+    local i
+    for i in 1 2 3; do
+        import -window "$1" "$WORK/ink-$i.png"
+        sleep 0.35
+    done
+    /usr/bin/convert "$WORK/ink-1.png" "$WORK/ink-2.png" "$WORK/ink-3.png" -evaluate-sequence max "$2"
+}
+
+# field_row SHOT X COLOUR: the first row of that colour down the column X, plus 3.
+field_row() {
+    local y
+    y=$(/usr/bin/convert "$1" -crop "1x4000+$2+0" -depth 8 txt:- | grep -m1 "$3" | cut -d, -f2 | cut -d: -f1)
+    [ -n "$y" ] && echo $((y + 3))
+}
+
 # expect_fullscreen_alone WINDOW: WINDOW covers the whole 1024x768 screen within five
 # seconds, and the main window is no longer shown.
 expect_fullscreen_alone() {

@@ -22,6 +22,9 @@ xdotool type --delay 30 maison
 xdotool key Return
 wait_pixel "$WIN" $X $Y '#00FF00'
 import -window "$WIN" "$WORK/lime.png"
+# Left of the text in the field, which ends 50 pixels above the window's bottom.
+ink_shot "$WIN" "$WORK/verdict.png"
+expect_ink_height "$WORK/verdict.png" 40 $(($(identify -format '%h' "$WORK/verdict.png") - 80)) "verdict"
 
 xdotool type --delay 30 x       # clears the verdict, window silver
 wait_pixel "$WIN" $X $Y '#C0C0C0'

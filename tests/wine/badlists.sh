@@ -33,3 +33,60 @@ PY
 
 run_test "missing word list" badlist_missing
 run_test "damaged word list" badlist_damaged
+
+# brivane.exe started in its own installation folder rather than from its Start-menu
+# shortcut, with no list there: the box sends the user to the shortcut and names the
+# working folder that the installer recorded (the user's own record first, then the
+# machine's), never the program's folder. Without a record, it says where an installed
+# and where an unzipped Brivane-8 work. The advice also goes to the error stream.
+installation_folder_run() {
+    local inst=$1 name=$2 status=0
+    (cd "$inst" && exec wine ./brivane.exe 2>"$WORK/$name.err") &
+    local app=$! box
+    box=$(find_window '^Brivane-8 : erreur$' 30) || fail "no error box ($name)"
+    sleep 1 # drawn, for the screenshot
+    import -window "$box" "$WORK/wine-errorbox-$name.png"
+    expect_error_box "$app"
+}
+
+badlist_installation_folder() {
+    local inst="$WORK/Program Files/Brivane-8"
+    mkdir -p "$inst"
+    cp "$BUILD/brivane.exe" "$inst/"
+    local user_folder machine_folder
+    user_folder=$(winepath -w "$DOCS/Brivane-8")
+    machine_folder='C:\users\Public\Documents\Brivane-8'
+    local key_user='HKCU\Software\Brivane-8' key_machine='HKLM\Software\Brivane-8'
+    wine reg delete "$key_user" /f >/dev/null 2>&1 || true
+    wine reg delete "$key_machine" /f >/dev/null 2>&1 || true
+
+    wine reg add "$key_machine" /v DossierDeTravail /d "$machine_folder" /f >/dev/null 2>&1 ||
+        fail "reg add $key_machine"
+    installation_folder_run "$inst" installed-machine
+    grep -qF "« $machine_folder »" "$WORK/installed-machine.err" ||
+        fail "the machine's working folder is not named: $(cat "$WORK/installed-machine.err")"
+
+    wine reg add "$key_user" /v DossierDeTravail /d "$user_folder" /f >/dev/null 2>&1 ||
+        fail "reg add $key_user"
+    installation_folder_run "$inst" installed-user
+    grep -qF "« $user_folder »" "$WORK/installed-user.err" ||
+        fail "the user's working folder is not named: $(cat "$WORK/installed-user.err")"
+
+    wine reg delete "$key_user" /f >/dev/null 2>&1
+    wine reg delete "$key_machine" /f >/dev/null 2>&1
+    installation_folder_run "$inst" unrecorded
+
+    local f
+    for f in installed-machine installed-user unrecorded; do
+        grep -q 'raccourci « Brivane-8 » du menu Démarrer' "$WORK/$f.err" ||
+            fail "$f: no word of the Start-menu shortcut: $(cat "$WORK/$f.err")"
+        if grep -qiE 'brivane\.exe|à côté' "$WORK/$f.err"; then
+            fail "$f: sends the user to the program's folder: $(cat "$WORK/$f.err")"
+        fi
+    done
+    grep -q 'Décompressé' "$WORK/unrecorded.err" || fail "unrecorded: $(cat "$WORK/unrecorded.err")"
+    grep -q 'Décompressé' "$WORK/installed-user.err" && fail "installed: speaks of the zip"
+    return 0
+}
+
+run_test "no list in the installation folder" badlist_installation_folder

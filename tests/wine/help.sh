@@ -1,11 +1,15 @@
-# "Aide" starts Wine's hh.exe with .\doc\brivane.chm; its window appears; closing the
-# main window ends the viewer and the run (status 0).
+# "Aide" starts Windows' own hh.exe, by its full path in the Windows folder, with
+# .\doc\brivane.chm; its window appears; closing the main window ends the viewer and the
+# run (status 0). An hh.exe planted in the program's folder, which is also the working
+# folder (as in the zip), never runs: it would leave a file behind.
 help_viewer() {
     local run=$WORK/help
     mkdir -p "$run/doc"
     make_list "$run" maison
     cp "$BUILD/doc/brivane.chm" "$run/doc/"
-    (cd "$run" && exec wine "$BUILD/brivane.exe") &
+    cp "$BUILD/brivane.exe" "$run/"
+    cp "$BUILD/fakeviewer.exe" "$run/hh.exe"
+    (cd "$run" && exec wine ./brivane.exe) &
     local app=$!
     local help
     choose_in_menu Down Return # after the separator: Aide
@@ -14,10 +18,15 @@ help_viewer() {
     # Wine shows a Windows process's command line as its name.
     local viewer
     viewer=$(pgrep -a -f 'hh\.exe' -u "$(id -u)" | grep -v 'start\.exe' | head -n1)
+    shopt -s nocasematch
     case $viewer in
-    *'hh.exe .\doc\brivane.chm') ;;
+    *'C:\windows\hh.exe .\doc\brivane.chm') ;;
     *) fail "viewer started as: $viewer" ;;
     esac
+    shopt -u nocasematch
+    if ls "$run"/viewer-*.args >/dev/null 2>&1; then
+        fail "the hh.exe planted in the working folder ran: $(cat "$run"/viewer-*.args)"
+    fi
 
     python3 "$HERE/../e2e/wm_close.py" "$MAIN"
     timeout 20 tail --pid=$app -f /dev/null || fail "brivane.exe did not end when its window closed"

@@ -34,6 +34,9 @@ judging() {
     xdotool key Return
     wait_colour "$dlg" '#FF0000' "invalid verdict"
     import -window "$dlg" "$WORK/wine-invalid.png"
+    ink_shot "$dlg" "$WORK/wine-words.png"
+    expect_ink_height "$WORK/wine-words.png" 20 "$(field_row "$WORK/wine-words.png" 20 '#FF0000')" \
+        "contested words"
     xdotool key Return # ready for the next challenge
     sleep 0.3
     xdotool type --delay 50 'zythums'

@@ -38,7 +38,33 @@ start_wine() {
         rm -f "$user/$d" && mkdir -p "$user/$d"
     done
     DOCS=$user/Documents
+    windows_fonts
     echo "wine prefix ready in $((SECONDS - t0)) s"
+}
+
+# A bare prefix lacks the fonts every Windows 10 and 11 has in C:\Windows\Fonts, among
+# them the bitmap "MS Sans Serif" (sserife.fon) that the forms name: Wine's own
+# fallbacks would hide what a club sees. fonts-wine holds Wine's copies of some; the
+# scalable ones it lacks are stood in for by Debian fonts of the same widths, under
+# Windows' names (Wine's font replacements). Before any program starts.
+WINDOWS_FONTS="sserife.fon coure.fon smalle.fon vgafix.fon vgasys.fon
+    tahoma.ttf tahomabd.ttf marlett.ttf symbol.ttf webdings.ttf wingding.ttf"
+windows_fonts() {
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts f
+    mkdir -p "$fonts"
+    for f in $WINDOWS_FONTS; do
+        cp /usr/share/wine/fonts/$f "$fonts/" || fail "no /usr/share/wine/fonts/$f (fonts-wine)"
+    done
+    local replacement family
+    while IFS='=' read -r replacement family; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$replacement" /d "$family" /f \
+            >/dev/null 2>&1 || fail "font replacement $replacement"
+    done <<'EOF'
+Microsoft Sans Serif=Liberation Sans
+Arial=Liberation Sans
+Times New Roman=Liberation Serif
+Comic Sans MS=Comic Neue
+EOF
 }
 
 PASSED=()

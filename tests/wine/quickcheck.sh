@@ -15,6 +15,10 @@ quickcheck() {
     xdotool key Return
     wait_pixel "$win" $x $y '#00FF00'
     import -window "$win" "$WORK/wine-lime.png"
+    # As tall as on Linux: the stand-in of the bitmap "MS Sans Serif", at 36 points.
+    ink_shot "$win" "$WORK/wine-verdict.png"
+    expect_ink_height "$WORK/wine-verdict.png" 40 $(($(identify -format '%h' "$WORK/wine-verdict.png") - 80)) \
+        "verdict"
     xdotool type --delay 50 x
     wait_pixel "$win" $x $y '#C0C0C0'
     xdotool type --delay 50 zzz

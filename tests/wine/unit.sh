@@ -19,9 +19,7 @@ unit_one() {
     grep '^SKIP' "$dir/result.txt" | sed 's/^/     /' | tr -d '\r' || true
 }
 
-# tst_fonts checks the stand-ins for the forms' fonts that the program registers
-# only off Windows, where those fonts are missing; Windows has them.
-UNIT_NOT_ON_WINDOWS="tst_fonts"
+UNIT_NOT_ON_WINDOWS=""
 
 unit_tests() {
     local exe failed=0

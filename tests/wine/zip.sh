@@ -52,6 +52,35 @@ assert has('ProductVersion', '8.00') and has('FileVersion', '8.00')
 assert has('ProductName', 'Brivane-8 : vérificateur de mots')
 PY
 
+    # The manifest Windows reads before it starts each program (resource 1 of type 24):
+    # the user's own rights, Windows 10 and 11, per-monitor DPI awareness as Qt sets
+    # it, long paths; and UTF-8 as the console tools' code page.
+    for exe in brivane kyvtool dawgkyv; do
+        resources=$(x86_64-w64-mingw32-objdump -p "$dir/$exe.exe" | sed -n '/The .rsrc Resource Directory/,$p')
+        [[ $(grep -A3 'Entry: ID: 0x000018,' <<<"$resources") == *'Entry: ID: 0x000001,'* ]] ||
+            fail "$exe.exe has no manifest resource"
+        python3 - "$dir/$exe.exe" "$exe" <<'PY' || fail "manifest of $exe.exe"
+import re, sys
+import xml.etree.ElementTree as ET
+data = open(sys.argv[1], 'rb').read()
+found = re.findall(rb'<\?xml[^>]*\?>\s*(?:<!--.*?-->\s*)?<assembly.*?</assembly>', data, re.S)
+assert len(found) == 1, 'manifests: %d' % len(found)
+root = ET.fromstring(found[0])
+def named(path):
+    hits = [e for e in root.iter() if e.tag.rsplit('}', 1)[-1] == path]
+    return hits
+level = named('requestedExecutionLevel')
+assert [e.get('level') for e in level] == ['asInvoker'], level
+assert [e.get('uiAccess') for e in level] == ['false'], level
+assert [e.get('Id') for e in named('supportedOS')] == ['{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}']
+assert [e.text for e in named('dpiAwareness')] == ['PerMonitorV2']
+assert [e.text for e in named('dpiAware')] == ['true/pm']
+assert [e.text for e in named('longPathAware')] == ['true']
+code_page = [e.text for e in named('activeCodePage')]
+assert code_page == ([] if sys.argv[2] == 'brivane' else ['UTF-8']), code_page
+PY
+    done
+
     (cd "$dir" && exec wine ./brivane.exe 2>"$WORK/zip.err") &
     expect_error_box $!
     grep -q 'kyv8.gli' "$WORK/zip.err" || fail "stderr: $(cat "$WORK/zip.err")"
