@@ -16,14 +16,17 @@
 ; program cannot run there. The working folder (list kyv8.gli, judgement logs, help) is
 ; the club's: no install, upgrade or uninstall removes what is in it.
 ; -DTARGET=amd64-unicode builds the same installer as a 64-bit program, for Wines that
-; cannot run 32-bit code.
+; cannot run 32-bit code; -DCOMPRESSOR=zlib, faster to build, for tests.
 
 Unicode true
 !ifndef TARGET
 !define TARGET x86-unicode
 !endif
 Target ${TARGET}
-SetCompressor /SOLID lzma
+!ifndef COMPRESSOR
+!define COMPRESSOR "/SOLID lzma"
+!endif
+SetCompressor ${COMPRESSOR}
 ManifestDPIAware true
 RequestExecutionLevel user
 

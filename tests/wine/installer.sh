@@ -27,7 +27,7 @@ data = open(sys.argv[1], 'rb').read()
 pe = struct.unpack_from('<I', data, 0x3C)[0]
 assert data[pe:pe + 4] == b'PE\0\0' and struct.unpack_from('<H', data, pe + 4)[0] == 0x14C
 PY
-    makensis -V1 -INPUTCHARSET UTF8 -DTARGET=amd64-unicode -DSTAGE="$BUILD/stage" \
+    makensis -V1 -INPUTCHARSET UTF8 -DTARGET=amd64-unicode -DCOMPRESSOR=zlib -DSTAGE="$BUILD/stage" \
         -DOUTFILE="$SETUP.tmp" -DICON="$ROOT/src/icons/brivane.ico" \
         "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis failed"
     mv "$SETUP.tmp" "$SETUP"
