@@ -75,7 +75,7 @@ Var ChoiceAll
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "Cet assistant va installer ${PRODUCT} ${VERSION}, le vérificateur de mots et l'arbitre des contestations.$\r$\n$\r$\nLe dossier de travail, « Documents\${PRODUCT} », reçoit la liste de mots kyv8.gli et les journaux d'arbitrage ; ni une mise à jour ni la désinstallation n'y touchent.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
+!define MUI_WELCOMEPAGE_TEXT "Cet assistant va installer ${PRODUCT} ${VERSION}, le vérificateur de mots et l'arbitre des contestations.$\r$\n$\r$\nSon dossier de travail, « ${PRODUCT} » dans vos Documents (ou dans les Documents publics pour tous les utilisateurs), reçoit la liste de mots kyv8.gli et les journaux d'arbitrage ; ni une mise à jour ni la désinstallation n'y touchent.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
 !insertmacro MUI_PAGE_WELCOME
 Page custom ChoicePage ChoicePageLeave
 !insertmacro MUI_PAGE_COMPONENTS
@@ -106,9 +106,15 @@ Page custom ChoicePage ChoicePageLeave
 ; Starts this very program again with administrator rights (Windows asks for them, or
 ; for an administrator's password), waits for it and leaves its exit status in $R0:
 ; 1223 when the user declined. The parameters come in $R1.
+; SHELLEXECUTEINFO, whose pointers a 64-bit build aligns on 8 bytes.
+!if ${NSIS_PTR_SIZE} > 4
+!define /ifndef SEI_PAD "i,"
+!else
+!define /ifndef SEI_PAD ""
+!endif
 !macro RunElevated UN
 Function ${UN}RunElevated
-    System::Call '*(&l4, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w R1, p 0, i 1, p, p, p, p, i, p, p) p .r9'
+    System::Call '*(&l4, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w R1, p 0, i 1, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p) p .r9'
     System::Call 'shell32::ShellExecuteExW(p r9) i .r8 ?e'
     Pop $7
     ${If} $8 = 0
@@ -117,7 +123,7 @@ Function ${UN}RunElevated
             StrCpy $R0 1
         ${EndIf}
     ${Else}
-        System::Call '*$9(i, i, p, p, p, p, p, i, p, p, p, p, i, p, p .r6)'
+        System::Call '*$9(i, i, p, p, p, p, p, i, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p .r6)'
         System::Call 'kernel32::WaitForSingleObject(p r6, i -1)'
         System::Call 'kernel32::GetExitCodeProcess(p r6, *i .R0)'
         System::Call 'kernel32::CloseHandle(p r6)'
@@ -220,6 +226,10 @@ Function .onInit
     ${EndIf}
     ${If} $AllUsers = 1
         Call ElevateForAll
+        ${If} $R0 == "cancelled"
+            SetErrorLevel ${REFUSED}
+            Quit
+        ${EndIf}
     ${EndIf}
     Call SetContext
 FunctionEnd
