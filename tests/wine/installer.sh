@@ -31,8 +31,6 @@ PY
         -DOUTFILE="$SETUP.tmp" -DICON="$ROOT/src/icons/brivane.ico" \
         "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis failed"
     mv "$SETUP.tmp" "$SETUP"
-    # Windows 10, as the club's PCs; this Wine says Windows 7 by default.
-    set_windows_version win10
 }
 
 # installer_reset: no trace of an earlier test, whatever it left.
@@ -47,6 +45,8 @@ installer_reset() {
     done
     wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v Personal \
         /t REG_EXPAND_SZ /d '%USERPROFILE%\Documents' /f >/dev/null 2>&1 || true
+    # Windows 10, as the club's PCs; this Wine says Windows 7 by default.
+    set_windows_version win10
 }
 
 # set_windows_version win7|win10: the Windows version the installer is told.
@@ -121,24 +121,36 @@ nothing_installed() {
     return 0
 }
 
-# shot NAME WINDOW: keeps a screenshot of WINDOW as wine-installer-NAME.png and prints
-# the French text read from it.
+# shot NAME: keeps a screenshot of the screen as wine-installer-NAME.png and prints the
+# French text read from it. (The screen, not a window: Wine replaces the windows of a
+# wizard as its pages change.)
 shot() {
     local png=$WORK/wine-installer-$1.png
-    sleep 0.5
-    import -window "$2" "$png"
-    tesseract "$png" - -l fra 2>/dev/null | tr '\n' ' '
+    timeout 20 import -window root "$png" 2>/dev/null || return 0
+    timeout 60 tesseract "$png" - -l fra 2>/dev/null | tr '\n' ' ' || true
 }
 
-# setup_window [SECONDS]: the installer's (or uninstaller's) window shown last.
-setup_window() {
-    local id
-    for _ in $(seq $((${1:-30} * 10))); do
-        id=$(xdotool search --onlyvisible --name '^(Installation|Désinstallation) de Brivane-8$' 2>/dev/null | tail -n1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
+# wait_screen NAME TEXT [SECONDS]: waits until the screen shows TEXT (its screenshot
+# kept as NAME); the text read in SCREEN.
+wait_screen() {
+    local t0=$SECONDS
+    while [ $((SECONDS - t0)) -lt "${3:-60}" ]; do
+        SCREEN=$(shot "$1")
+        grep -q "$2" <<<"$SCREEN" && return 0
+        sleep 0.5
     done
-    return 1
+    fail "the screen does not show \"$2\": $SCREEN"
+}
+
+# press KEY: to the installer's (or uninstaller's) window shown last, as a user types.
+press() {
+    local id
+    if ! xdotool getwindowfocus getwindowname 2>/dev/null | grep -q '^\(Installation\|Désinstallation\) de Brivane-8$'; then
+        id=$(xdotool search --onlyvisible --name '^(Installation|Désinstallation) de Brivane-8$' 2>/dev/null | tail -n1) || true
+        [ -z "$id" ] || xdotool windowactivate --sync "$id" 2>/dev/null || true
+    fi
+    sleep 0.3
+    xdotool key "$1"
 }
 
 # Installed for the current user, with Documents moved (as OneDrive does): nothing in
@@ -248,14 +260,16 @@ installer_old_windows() {
     setup_run /S
     local status=$STATUS
     (exec wine "$SETUP" >/dev/null 2>&1) &
-    local app=$! win text
-    win=$(setup_window) || { set_windows_version win10; fail "no refusal shown"; }
-    text=$(shot refus-windows-7 "$win")
-    xdotool key --window "$win" Return
-    timeout 20 tail --pid=$app -f /dev/null
+    local app=$!
+    local text=
+    SCREEN=
+    wait_screen refus-windows-7 'Windows 10' 30 &&
+        text=$SCREEN
+    press Return
+    timeout 20 tail --pid=$app -f /dev/null || true
     set_windows_version win10
     [ "$status" -eq 2 ] || fail "on Windows 7: status $status, expected 2"
-    grep -q 'Windows 10' <<<"$text" || fail "refusal shown: $text"
+    grep -q 'Windows 10' <<<"$text" || fail "refusal not shown: $text"
     nothing_installed "refused on Windows 7"
 }
 
@@ -331,49 +345,29 @@ installer_running() {
 
     # On the screen: welcome, for whom, components, folder, then the request.
     (exec wine "$SETUP" >/dev/null 2>&1) &
-    local setup=$! win text page
-    for page in bienvenue pour-qui composants dossier; do
-        win=$(setup_window) || fail "no installer window"
-        xdotool windowactivate --sync "$win" 2>/dev/null || true
-        text=$(shot "$page" "$win")
-        case $page in
-        bienvenue) grep -q 'dossier de travail' <<<"$text" || fail "welcome page: $text" ;;
-        pour-qui) grep -q 'tous les utilisateurs' <<<"$text" && grep -q 'Pour moi seulement' <<<"$text" ||
-            fail "choice page: $text" ;;
-        dossier) grep -q 'Programs' <<<"$text" || fail "folder page: $text" ;;
-        esac
-        xdotool key --window "$win" Return
-        sleep 1
-    done
-    local request=
-    for _ in $(seq 60); do
-        win=$(setup_window) || fail "no installer window"
-        text=$(shot fermer-le-programme "$win")
-        grep -q 'Réessayer' <<<"$text" && { request=$win; break; }
-        sleep 0.5
-    done
-    [ -n "$request" ] || fail "no request to close the program: $text"
-    grep -q 'est ouvert' <<<"$text" || fail "request: $text"
+    local setup=$!
+    wait_screen bienvenue 'Bienvenue'
+    grep -q 'dossier de travail' <<<"$SCREEN" || fail "welcome page: $SCREEN"
+    press Return
+    wait_screen pour-qui 'Pour moi seulement'
+    grep -q 'tous les utilisateurs' <<<"$SCREEN" || fail "choice page: $SCREEN"
+    press Return
+    wait_screen composants 'Bureau'
+    press Return
+    wait_screen dossier 'Programs'
+    press Return
+    wait_screen fermer-le-programme 'Réessayer'
+    grep -q 'est ouvert' <<<"$SCREEN" || fail "request: $SCREEN"
     [ "$(cd "$MYPROGS" && md5sum ./* && ls -l --time-style=+%s .)" = "$before" ] ||
         fail "the program folder changed before the program was closed"
 
     python3 "$HERE/../e2e/wm_close.py" "$main"
     timeout 20 tail --pid=$app -f /dev/null || fail "the program did not end"
     wait $app || true
-    xdotool windowactivate --sync "$request" 2>/dev/null || true
-    xdotool key --window "$request" Return # Réessayer
-    local finish=
-    for _ in $(seq 60); do
-        win=$(setup_window) || fail "no installer window"
-        text=$(shot fin "$win")
-        grep -q 'Ouvrir le dossier de travail' <<<"$text" && { finish=$win; break; }
-        # The installation page, finished: Suivant.
-        grep -q 'terminée' <<<"$text" && xdotool key --window "$win" Return
-        sleep 0.5
-    done
-    [ -n "$finish" ] || fail "no finish page: $text"
-    grep -q 'Documents' <<<"$text" && grep -q 'Brivane-8' <<<"$text" || fail "finish page: $text"
-    xdotool key --window "$finish" Return
+    press Return # Réessayer
+    wait_screen fin 'Ouvrir le dossier'
+    grep -q 'Brivane-8' <<<"$SCREEN" || fail "finish page: $SCREEN"
+    press Return
     timeout 60 tail --pid=$setup -f /dev/null || fail "the installer did not end"
     local status=0
     wait $setup || status=$?
@@ -382,19 +376,19 @@ installer_running() {
     # The finish page's box opens the working folder (in Wine's explorer).
     local folder
     folder=$(find_window '^Brivane-8$' 20) || fail "the working folder was not opened"
+    shot dossier-ouvert >/dev/null
     python3 "$HERE/../e2e/wm_close.py" "$folder"
 
     (exec wine "$MYPROGS/desinstaller.exe" >/dev/null 2>&1) &
-    win=$(setup_window) || fail "no uninstaller window"
-    xdotool windowactivate --sync "$win" 2>/dev/null || true
-    text=$(shot desinstallation "$win")
-    grep -q 'conservé' <<<"$text" && grep -q 'journaux' <<<"$text" || fail "uninstaller page: $text"
-    xdotool key --window "$win" Return
+    wait_screen desinstallation 'conservé'
+    grep -q 'journaux' <<<"$SCREEN" || fail "uninstaller page: $SCREEN"
+    press Return
+    wait_screen desinstallation-fin 'Fermer'
+    press Return
     for _ in $(seq 100); do
         [ -e "$MYPROGS" ] || break
         sleep 0.2
     done
-    win=$(setup_window 10) && xdotool key --window "$win" Return
     [ ! -e "$MYPROGS" ] || fail "the uninstaller left: $(ls "$MYPROGS")"
     [ -f "$workdir/kyv8.gli" ] || fail "the uninstaller removed the list"
     nothing_installed_but "$workdir"

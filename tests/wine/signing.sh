@@ -15,7 +15,7 @@ signing() {
             fail "openssl could not make a certificate"
     done
     printf 'mot de passe club' >"$dir/pass"
-    openssl pkcs12 -export -inkey "$dir/club.key" -passin file:"$dir/pass" -in "$dir/club.pem" \
+    openssl pkcs12 -export -inkey "$dir/club.key" -passin pass:'mot de passe club' -in "$dir/club.pem" \
         -passout file:"$dir/pass" -out "$dir/club.pfx" || fail "openssl could not make the PFX"
 
     # The password from the environment, then from a file.
