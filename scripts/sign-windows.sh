@@ -35,6 +35,7 @@ timestamp=()
 [ -z "${BRIVANE_SIGN_TIMESTAMP:-}" ] || timestamp=(-ts "$BRIVANE_SIGN_TIMESTAMP")
 
 for file in "$@"; do
+    rm -f "$tmp/signed.exe"
     osslsigncode sign -pkcs12 "$pfx" -readpass "$passfile" -h sha256 \
         -n "Brivane-8" "${timestamp[@]}" -in "$file" -out "$tmp/signed.exe" >"$tmp/log" 2>&1 ||
         { cat "$tmp/log" >&2; echo "sign-windows: $file not signed" >&2; exit 1; }
