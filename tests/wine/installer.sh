@@ -275,13 +275,13 @@ installer_old_windows() {
     local app=$!
     local text=
     SCREEN=
-    wait_screen refus-windows-7 'Windows 10' 30 &&
+    wait_screen refus-windows-7 'trop ancien' 30 &&
         text=$SCREEN
     press Return
     timeout 20 tail --pid=$app -f /dev/null || true
     set_windows_version win10
     [ "$status" -eq 2 ] || fail "on Windows 7: status $status, expected 2"
-    grep -q 'Windows 10' <<<"$text" || fail "refusal not shown: $text"
+    grep -q 'trop ancien' <<<"$text" || fail "refusal not shown: $text"
     nothing_installed "refused on Windows 7"
 }
 
@@ -358,7 +358,7 @@ installer_running() {
     # On the screen: welcome, for whom, components, folder, then the request.
     (exec wine "$SETUP" >/dev/null 2>&1) &
     local setup=$!
-    wait_screen bienvenue 'Bienvenue'
+    wait_screen bienvenue 'assistant va installer'
     grep -q 'dossier de travail' <<<"$SCREEN" || fail "welcome page: $SCREEN"
     press Return
     wait_screen pour-qui 'Pour moi seulement'
