@@ -121,24 +121,16 @@ nothing_installed() {
     return 0
 }
 
-# shot NAME: keeps a screenshot of the installer's (or uninstaller's) windows as
-# wine-installer-NAME.png and prints the French text read from it. (All its windows
-# together: Wine replaces them as the pages change, and a message box lies over them.)
+# shot NAME: keeps a screenshot of the screen as wine-installer-NAME.png and prints
+# the French text read from it. (The screen, not a window: Wine replaces the windows
+# of a wizard as its pages change, and a message box lies over them.)
 shot() {
-    local png=$WORK/wine-installer-$1.png id box=
-    local x0=100000 y0=100000 x1=0 y1=0 X Y WIDTH HEIGHT
-    for id in $(xdotool search --onlyvisible --name '^(Installation|Désinstallation) de Brivane-8$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-        [ -n "${WIDTH:-}" ] || continue
-        ((X < x0)) && x0=$X
-        ((Y < y0)) && y0=$Y
-        ((X + WIDTH > x1)) && x1=$((X + WIDTH))
-        ((Y + HEIGHT > y1)) && y1=$((Y + HEIGHT))
-        box=$((x1 - x0))x$((y1 - y0))+$x0+$y0
-    done
-    timeout 20 import -window root ${box:+-crop "$box"} +repage "$png" 2>/dev/null || return 0
-    # Read at twice the size: the small print of message boxes needs it.
-    /usr/bin/convert "$png" -resize 200% "$WORK/ocr.png" 2>/dev/null || return 0
+    local png=$WORK/wine-installer-$1.png
+    timeout 20 import -window root "$png" 2>/dev/null || return 0
+    # The empty screen around the windows turned white, and the whole read at twice
+    # its size: tesseract reads little of small print on black.
+    /usr/bin/convert "$png" -fill white -draw 'color 0,0 floodfill' -resize 200% "$WORK/ocr.png" 2>/dev/null ||
+        return 0
     timeout 60 tesseract "$WORK/ocr.png" - -l fra 2>/dev/null | tr '\n' ' ' || true
 }
 
