@@ -358,7 +358,8 @@ installer_running() {
     press Return
     wait_screen composants 'Bureau'
     press Return
-    wait_screen dossier 'Programs'
+    wait_screen dossier 'Parcourir'
+    grep -q 'Progra' <<<"$SCREEN" || fail "folder page: $SCREEN"
     press Return
     wait_screen fermer-le-programme 'Réessayer'
     grep -q 'est ouvert' <<<"$SCREEN" || fail "request: $SCREEN"
