@@ -370,8 +370,8 @@ installer_running() {
     timeout 20 tail --pid=$app -f /dev/null || fail "the program did not end"
     wait $app || true
     press Return # Réessayer
-    wait_screen fin 'Ouvrir le dossier'
-    grep -q 'Brivane-8' <<<"$SCREEN" || fail "finish page: $SCREEN"
+    wait_screen fin 'est installé'
+    grep -q 'Documents.Brivane-8' <<<"$SCREEN" || fail "finish page without the working folder: $SCREEN"
     press Return
     timeout 60 tail --pid=$setup -f /dev/null || fail "the installer did not end"
     local status=0
