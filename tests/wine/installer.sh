@@ -51,8 +51,18 @@ installer_reset() {
 
 # set_windows_version win7|win10: the Windows version the installer is told.
 set_windows_version() {
-    wine reg add 'HKCU\Software\Wine\AppDefaults\Brivane-8-8.00-setup.exe' /v Version /d "$1" /f \
-        >/dev/null 2>&1 || fail "cannot set the Windows version"
+    reg_set 'HKCU\Software\Wine\AppDefaults\Brivane-8-8.00-setup.exe' /v Version /d "$1" ||
+        fail "cannot set the Windows version"
+}
+
+# reg_set KEY ARG...: reg add, tried again while Wine's registry is busy.
+reg_set() {
+    local _
+    for _ in 1 2 3 4 5; do
+        wine reg add "$@" /f >/dev/null 2>&1 && return 0
+        sleep 1
+    done
+    return 1
 }
 
 # setup_run ARG...: runs the installer, its status in STATUS.
@@ -167,14 +177,13 @@ installer_current_user() {
     local shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
     local moved="$USERDIR/OneDrive/Documents"
     mkdir -p "$moved"
-    wine reg add "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winepath -w "$moved")" /f >/dev/null 2>&1 ||
-        fail "cannot move Documents"
+    reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winepath -w "$moved")" || fail "cannot move Documents"
     local workdir=$moved/Brivane-8 wworkdir
     wworkdir=$(winepath -w "$workdir")
 
     setup_run /S
     local restored=0
-    wine reg add "$shell" /v Personal /t REG_EXPAND_SZ /d '%USERPROFILE%\Documents' /f >/dev/null 2>&1 || restored=1
+    reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d '%USERPROFILE%\Documents' || restored=1
     [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
     [ "$restored" -eq 0 ] || fail "cannot move Documents back"
     expect_programs "$MYPROGS"
