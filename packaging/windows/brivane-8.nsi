@@ -91,7 +91,7 @@ Page custom ChoicePage ChoicePageLeave
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} va être retiré de ce dossier, avec ses raccourcis.$\r$\n$\r$\nLe dossier de travail est conservé, avec la liste de mots, les journaux d'arbitrage et l'aide :$\r$\n$WorkDir"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} va être retiré de ce dossier, avec ses raccourcis.$\r$\nLe dossier de travail est conservé, avec la liste de mots, les journaux et l'aide :$\r$\n$WorkDir"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
