@@ -55,6 +55,17 @@ set_windows_version() {
         fail "cannot set the Windows version"
 }
 
+# winpath UNIXPATH: its Windows path; winepath, tried again when it answers nothing.
+winpath() {
+    local path _
+    for _ in 1 2 3 4 5; do
+        path=$(winepath -w "$1" 2>/dev/null) || true
+        [ -n "$path" ] && { echo "$path"; return 0; }
+        sleep 1
+    done
+    fail "winepath gave no path for $1"
+}
+
 # reg_set KEY ARG...: reg add, tried again while Wine's registry is busy.
 reg_set() {
     local _
@@ -89,7 +100,7 @@ uninstall_refused() {
     local dir=$1
     shift
     STATUS=0
-    timeout 120 wine "$dir/desinstaller.exe" "$@" "_?=$(winepath -w "$dir")" >/dev/null 2>&1 || STATUS=$?
+    timeout 120 wine "$dir/desinstaller.exe" "$@" "_?=$(winpath "$dir")" >/dev/null 2>&1 || STATUS=$?
 }
 
 reg_value() { # reg_value KEY VALUE: the value's data, empty if none
@@ -177,9 +188,9 @@ installer_current_user() {
     local shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
     local moved="$USERDIR/OneDrive/Documents"
     mkdir -p "$moved"
-    reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winepath -w "$moved")" || fail "cannot move Documents"
+    reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winpath "$moved")" || fail "cannot move Documents"
     local workdir=$moved/Brivane-8 wworkdir
-    wworkdir=$(winepath -w "$workdir")
+    wworkdir=$(winpath "$workdir")
 
     setup_run /S
     local restored=0
@@ -191,7 +202,7 @@ installer_current_user() {
     [ -f "$workdir/doc/brivane.chm" ] || fail "no doc\\brivane.chm in the moved Documents"
     [ ! -e "$DOCS/Brivane-8" ] || fail "a working folder in the Documents' usual place"
     local wprogs
-    wprogs=$(winepath -w "$MYPROGS")
+    wprogs=$(winpath "$MYPROGS")
     shortcut_is "$MYMENU/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
     shortcut_is "$USERDIR/Desktop/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
     shortcut_is "$MYMENU/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
@@ -204,9 +215,9 @@ installer_current_user() {
     ls "$ALLMENU" "$PUBLIC/Desktop" | grep -q 'Brivane-8.*\.lnk$' && fail "shortcuts for all users"
 
     printf 'maison\n' >"$WORK/words.txt"
-    (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winepath -w "$WORK/words.txt")" kyv8.gli >/dev/null) ||
+    (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
         fail "installed kyvtool.exe failed"
-    (cd "$WORK" && exec wine start /wait "$(winepath -w "$MYMENU/Brivane-8.lnk")") &
+    (cd "$WORK" && exec wine start /wait "$(winpath "$MYMENU/Brivane-8.lnk")") &
     local app=$! dlg
     choose_in_menu Return # Auto-Arbitrage
     dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
@@ -238,11 +249,11 @@ nothing_installed_but() {
 installer_all_users() {
     installer_setup
     local workdir=$PUBLIC/Documents/Brivane-8 wworkdir wprogs
-    wworkdir=$(winepath -w "$workdir")
+    wworkdir=$(winpath "$workdir")
     setup_run /S /TOUS
     [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
     expect_programs "$ALLPROGS"
-    wprogs=$(winepath -w "$ALLPROGS")
+    wprogs=$(winpath "$ALLPROGS")
     [ "${wprogs,,}" = 'c:\program files\brivane-8' ] || fail "installed in $wprogs"
     [ -f "$workdir/doc/brivane.chm" ] || fail "no working folder in the Public Documents"
     shortcut_is "$ALLMENU/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
@@ -315,7 +326,7 @@ installer_elsewhere() {
     [ ! -e "$old" ] || fail "the old folder is left: $(ls "$old")"
     reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation | grep -qi 'AppData\\Local\\Programs\\Brivane-8$' ||
         fail "registered: $(reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation)"
-    shortcut_is "$MYMENU/Brivane-8.lnk" "$(winepath -w "$MYPROGS")\\brivane.exe" "$(winepath -w "$DOCS/Brivane-8")"
+    shortcut_is "$MYMENU/Brivane-8.lnk" "$(winpath "$MYPROGS")\\brivane.exe" "$(winpath "$DOCS/Brivane-8")"
     [ "$(cat "$DOCS/Brivane-8/kyv8.gli")" = 'liste du club' ] || fail "the list was touched"
     uninstall_run "$MYPROGS" /S
     [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
@@ -334,7 +345,7 @@ installer_running() {
     [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
     local workdir=$DOCS/Brivane-8
     printf 'maison\n' >"$WORK/words.txt"
-    (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winepath -w "$WORK/words.txt")" kyv8.gli >/dev/null) ||
+    (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
         fail "installed kyvtool.exe failed"
     # Marks of the installed files: an upgrade that replaced anything shows.
     printf 'ancienne version\r\n' >>"$MYPROGS/LISEZMOI.txt"
