@@ -5,6 +5,8 @@
 # Build folder: build-windows/ (CMake preset "windows", tests included).
 # Qt for Windows: see scripts/qt-mingw.sh (QT_MINGW_DIR, else ../shared/windows/,
 # else built from Debian's sources once). SKIP_INSTALL=1 leaves the packages alone.
+# BRIVANE_SIGN_PFX (and its password, see scripts/sign-windows.sh) signs the programs,
+# the uninstaller and the installer; without it they are not signed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,6 +34,17 @@ cp build-windows/doc/brivane.chm "$stage/Brivane-8/doc/"
 # Notepad reads UTF-8 reliably only with its byte-order mark; Windows' line ends.
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' packaging/windows/LISEZMOI.txt; } >"$stage/Brivane-8/LISEZMOI.txt"
 
+# --- Signing, when a certificate is given ---------------------------------------------
+# The programs here; the uninstaller and the installer by makensis, as it writes them.
+nsis_sign=()
+if [ -n "${BRIVANE_SIGN_PFX:-}" ]; then
+    scripts/sign-windows.sh "$stage"/Brivane-8/*.exe
+    nsis_sign=(-DSIGN="$root/scripts/sign-windows.sh")
+else
+    echo "== not signed (no BRIVANE_SIGN_PFX)"
+fi
+# --- end of signing -------------------------------------------------------------------
+
 # Same bytes from the same sources: fixed dates in the archive.
 stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 find "$stage" -exec touch -h -d "@$stamp" {} +
@@ -46,7 +59,7 @@ rm -f "$zipfile"
 
 setup=$root/dist/Brivane-8-$version-setup.exe
 rm -f "$setup"
-makensis -V2 -INPUTCHARSET UTF8 \
+makensis -V2 -INPUTCHARSET UTF8 "${nsis_sign[@]}" \
     -DSTAGE="$stage" -DOUTFILE="$setup" -DICON="$root/src/icons/brivane.ico" \
     packaging/windows/brivane-8.nsi
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what the Windows build, its packages and its tests
 # under Wine need on top of scripts/install-deps.sh: the mingw-w64 cross compiler (posix
-# threads, like the Qt for Windows it links), zlib for Windows (tests), NSIS, zip, and
-# Wine (64-bit only: every program is 64-bit) with its copies of Windows' fonts.
+# threads, like the Qt for Windows it links), zlib for Windows (tests), NSIS, zip,
+# osslsigncode and openssl (signing, and its test), and Wine (64-bit only: the programs
+# are 64-bit; the installer, 32-bit, is tested under Wine built as a 64-bit program)
+# with its copies of Windows' fonts.
 set -euo pipefail
 SUDO=
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -10,6 +12,6 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     libz-mingw-w64-dev \
-    nsis zip unzip xz-utils \
+    nsis zip unzip xz-utils osslsigncode openssl \
     wine wine64 fonts-wine \
     >/dev/null

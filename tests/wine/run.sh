@@ -16,7 +16,7 @@ start_x 1024x768
 start_wm
 start_wine
 
-for t in ${WINE_TESTS:-unit zip console quickcheck badlists judging help installer}; do
+for t in ${WINE_TESTS:-unit zip console quickcheck badlists judging help installer signing}; do
     source "$HERE/$t.sh"
 done
 
