@@ -89,8 +89,10 @@ void fitLabelText(QLabel *label, const QFont &specified, const QSize &room)
         const QRect r = QFontMetrics(font, label)
                             .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
                                           int(label->alignment()) | Qt::TextWordWrap, text);
-        needed = r.height();
-        return r.width() <= room.width() && r.height() <= room.height();
+        // A descender such as the j of "journal" may reach the last row of the line
+        // box: a little room below keeps it off the label's edge.
+        needed = r.height() + QFontMetrics(font, label).descent() / 4 + 1;
+        return r.width() <= room.width() && needed <= room.height();
     };
     font.setPointSize(largestFitting(specified.pointSize(), fitsAt));
     fitsAt(font.pointSize());
