@@ -90,6 +90,19 @@ void append(QByteArray &text, const char *w, std::size_t n)
     text.append(w, qsizetype(n));
 }
 
+// The 16-byte blocks after `prefix` whose bit in `mask` is set take their second form,
+// the one that ends in the same hash state as the first (see "multi").
+void flipCollidingBlocks(std::string &w, long prefix, int k, long mask)
+{
+    for (int b = 0; b < k; ++b) {
+        if (mask >> b & 1) {
+            w[std::size_t(prefix + 16 * b + 7)] ^= char(0x80);
+            w[std::size_t(prefix + 16 * b + 15)] ^= char(0x80);
+            w[std::size_t(prefix + 16 * b + 12)] ^= 0x01;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,13 +174,7 @@ int main(int argc, char *argv[])
             c = char('A' + g.bounded(26));
         for (long mask = 0; mask < (1L << k); ++mask) {
             std::string w = base;
-            for (int b = 0; b < k; ++b) {
-                if (mask >> b & 1) {
-                    w[std::size_t(16 * b + 7)] ^= char(0x80);
-                    w[std::size_t(16 * b + 15)] ^= char(0x80);
-                    w[std::size_t(16 * b + 12)] ^= 0x01;
-                }
-            }
+            flipCollidingBlocks(w, 0, k, mask);
             append(text, w.data(), w.size());
         }
         return writeList(text, argv[3]) ? 0 : 1;
@@ -194,13 +201,7 @@ int main(int argc, char *argv[])
             c = char('A' + g.bounded(26));
         for (long mask = 0; mask < (1L << k); ++mask) {
             std::string w = pre + base;
-            for (int b = 0; b < k; ++b) {
-                if (mask >> b & 1) {
-                    w[std::size_t(prefix + 16 * b + 7)] ^= char(0x80);
-                    w[std::size_t(prefix + 16 * b + 15)] ^= char(0x80);
-                    w[std::size_t(prefix + 16 * b + 12)] ^= 0x01;
-                }
-            }
+            flipCollidingBlocks(w, prefix, k, mask);
             append(text, w.data(), w.size());
         }
         return writeList(text, argv[5]) ? 0 : 1;
@@ -227,13 +228,7 @@ int main(int argc, char *argv[])
                 for (std::size_t i = 0; i < w.size(); ++i)
                     w[i] = char('A' + g.bounded(26));
             } else {
-                for (int b = 0; b < k; ++b) {
-                    if (mask >> b & 1) {
-                        w[std::size_t(prefix + 16 * b + 7)] ^= char(0x80);
-                        w[std::size_t(prefix + 16 * b + 15)] ^= char(0x80);
-                        w[std::size_t(prefix + 16 * b + 12)] ^= 0x01;
-                    }
-                }
+                flipCollidingBlocks(w, prefix, k, mask);
             }
             append(text, w.data(), w.size());
         }

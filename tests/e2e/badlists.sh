@@ -153,6 +153,21 @@ while IFS='|' read -r name maker cause; do
     fi
 done <<<"$cases"
 
+# expect_french_end LABEL STATUS ERRFILE TEXT: the run ended with status 1 and said TEXT.
+expect_french_end() {
+    if [ "$2" -ne 1 ]; then
+        echo "FAIL: $1: exit status $2, expected 1"
+        failed=$((failed + 1))
+    elif ! grep -qF "$4" "$3"; then
+        echo "FAIL: $1: the error stream does not say « $4 »"
+        sed 's/^/    /' "$3"
+        failed=$((failed + 1))
+    else
+        echo "PASS: $1: $(head -n1 "$3")"
+        passed=$((passed + 1))
+    fi
+}
+
 # A good list, but the display named does not answer, or none is named: Qt would abort.
 no_display "$WORK"
 for display in "$(cat "$WORK/.display")" ""; do
@@ -160,17 +175,8 @@ for display in "$(cat "$WORK/.display")" ""; do
     (cd "$WORK" && cp good.gli kyv8.gli && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
         DISPLAY="$display" timeout "$TIMEOUT" "$BRIVANE" >"$WORK/nodisplay.out" \
         2>"$WORK/nodisplay.err") || status=$?
-    if [ "$status" -ne 1 ]; then
-        echo "FAIL: good list, display « $display »: exit status $status, expected 1"
-        failed=$((failed + 1))
-    elif ! grep -qF "Impossible d'ouvrir la fenêtre de Brivane-8 : " "$WORK/nodisplay.err"; then
-        echo "FAIL: good list, display « $display »: no French cause on the error stream"
-        sed 's/^/    /' "$WORK/nodisplay.err"
-        failed=$((failed + 1))
-    else
-        echo "PASS: good list, display « $display »: $(head -n1 "$WORK/nodisplay.err")"
-        passed=$((passed + 1))
-    fi
+    expect_french_end "good list, display « $display »" "$status" "$WORK/nodisplay.err" \
+        "Impossible d'ouvrir la fenêtre de Brivane-8 : "
 done
 
 # Qt's own command-line options name the platform or the display in place of the
@@ -189,17 +195,7 @@ while IFS='|' read -r list args expected; do
     (cd "$WORK" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$other" \
         timeout "$TIMEOUT" "$BRIVANE" $args >"$WORK/options.out" 2>"$WORK/options.err") ||
         status=$?
-    if [ "$status" -ne 1 ]; then
-        echo "FAIL: $list list, options « $args »: exit status $status, expected 1"
-        failed=$((failed + 1))
-    elif ! grep -qF "$expected" "$WORK/options.err"; then
-        echo "FAIL: $list list, options « $args »: the error stream does not say « $expected »"
-        sed 's/^/    /' "$WORK/options.err"
-        failed=$((failed + 1))
-    else
-        echo "PASS: $list list, options « $args »: $(head -n1 "$WORK/options.err")"
-        passed=$((passed + 1))
-    fi
+    expect_french_end "$list list, options « $args »" "$status" "$WORK/options.err" "$expected"
 done <<TABLE
 good | -platform xcb              | Impossible d'ouvrir la fenêtre de Brivane-8 : l'affichage « $other » ne répond pas.
 good | --platform xcb             | Impossible d'ouvrir la fenêtre de Brivane-8 : l'affichage « $other » ne répond pas.
