@@ -11,13 +11,14 @@
 # holds back every key press and release until the registry has answered that no screen
 # reader wants it, then sends the key on to the window it came to. The M of a quick
 # Alt+M is a shortcut, handled at once, so the menu opened before the held Alt arrived;
-# Alt in an open menu closes it. Whenever the registry's answer came after the M (one
-# Alt+M in three, on a loaded machine), the menu flashed shut and Return went to the
-# main window's field. The retry that followed, with waits made of counted rounds of
-# slow xdotool calls, took 40 s or more, and the listener, which stopped by itself after
-# 30 s, had gone before the verdict came: nothing heard, although the program answered
-# all along. So Alt is now held a moment before M, as a person's finger does; every wait
-# is bounded in seconds; the listener lives as long as the run.
+# Alt in an open menu closes it. Whenever the registry's answer came after the M (8 or
+# 9 quick Alt+M in 30 under two busy loops; none without the bridge, none with Alt held
+# first), the menu flashed shut and Return went to the main window's field. The retry
+# that followed, with waits made of counted rounds of slow xdotool calls, took 40 s or
+# more, and the listener, which stopped by itself after 30 s, had gone before the
+# verdict came: nothing heard, although the program answered all along. So Alt is now
+# held a moment before M, as a person's finger does; every wait is bounded in seconds;
+# the listener lives as long as the run.
 # Earlier mends: keys are sent once the program takes them (a letter typed turns its
 # window silver); the session bus has no service files, so that no second AT-SPI
 # launcher races the one started here; the registry answers before anything starts.
