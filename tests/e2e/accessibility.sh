@@ -2,25 +2,26 @@
 # Screen readers, under X with the AT-SPI bus up as on a desktop with Orca: the
 # accessibility unit test runs with accessibility on, and in the real program an AT-SPI
 # listener hears the judging verdict's text when it appears.
-# Run by hand, not yet by ctest: now and then, mostly on a loaded machine, the program
-# under the accessibility bus stops answering keys for 20 to 40 s and its bridge sends
-# no event at all (see below for the causes found and mended). From the build folder:
+# From the build folder:
 #   bash ../tests/e2e/accessibility.sh "$PWD"/src/brivane "$PWD"/tools/kyvtool \
 #       "$PWD"/tests/tst_accessibility
 # Usage: accessibility.sh BRIVANE KYVTOOL TST_ACCESSIBILITY
 #
-# What made it stall, and once hang, before: keys were sent as soon as the main window
-# was mapped. With accessibility on, the program registers with the AT-SPI registry on
-# its one thread while its window appears, and under load it may not yet hold the
-# keyboard focus by its own account when the keys arrive; Qt drops key events for a
-# program without a focus window. Alt+M was lost, each retry then waited out its
-# five-second limits, and the run stood still for 20 s or more. Also, the session bus
-# started for the run activated a second AT-SPI launcher of its own (its service
-# files) racing the one started here for the bus name. Now the session bus has no
-# service files, the registry is known to answer before anything starts, and the
-# program is known to take keys (a letter typed turns its window silver) before the
-# menu is opened; every wait has a bound. What remains unexplained: the stalls that
-# last about as long as D-Bus's 25-second call limit, with no event heard.
+# Why it used to stall on a busy machine. With accessibility on, Qt's AT-SPI bridge
+# holds back every key press and release until the registry has answered that no screen
+# reader wants it, then sends the key on to the window it came to. The M of a quick
+# Alt+M is a shortcut, handled at once, so the menu opened before the held Alt arrived;
+# Alt in an open menu closes it. Whenever the registry's answer came after the M (8 or
+# 9 quick Alt+M in 30 under two busy loops; none without the bridge, none with Alt held
+# first), the menu flashed shut and Return went to the main window's field. The retry
+# that followed, with waits made of counted rounds of slow xdotool calls, took 40 s or
+# more, and the listener, which stopped by itself after 30 s, had gone before the
+# verdict came: nothing heard, although the program answered all along. So Alt is now
+# held a moment before M, as a person's finger does; every wait is bounded in seconds;
+# the listener lives as long as the run.
+# Earlier mends: keys are sent once the program takes them (a letter typed turns its
+# window silver); the session bus has no service files, so that no second AT-SPI
+# launcher races the one started here; the registry answers before anything starts.
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
 KYVTOOL=$2
@@ -73,6 +74,23 @@ done
 [ "$registry" = yes ] || fail "the AT-SPI registry does not answer: $(cat "$WORK/launcher.log")"
 
 step() { echo "$(date +%T) $*"; }
+# until_ok SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed.
+# Bounded by the clock, not by a count of rounds that a loaded machine stretches.
+until_ok() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+popup_shown() { [ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)" -ge 2 ]; }
+dialog_shown() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^Auto-Arbitre$' 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && echo "$id"
+}
+verdict_heard() { grep -qF "$verdict" "$WORK/heard"; }
 step "accessibility bus up"
 # The unit test, with the events it skips on the offscreen platform.
 out=$(timeout 60 "$UNIT" 2>&1) || fail "tst_accessibility under X: $out"
@@ -88,65 +106,57 @@ printf 'maison\nabc\n' >"$WORK/words.txt"
 verdict="Le coup n'est pas valide.\\nLe joueur contesté reprend les lettres qu'il vient de poser sur la grille.\\nLe joueur qui a contesté reçoit une pénalité de 5 points."
 announce="Le joueur contesté verifie l'orthographe des 2 mots proposés"
 
-# judge_and_listen: one run of the program, a move judged invalid; what the listener
-# heard is in $WORK/heard.
-judge_and_listen() {
-    /usr/bin/python3 "$HERE/atspi_listen.py" 30 >"$WORK/heard" 2>"$WORK/listener.log" &
-    local listener=$! app main dlg=
-    for _ in $(seq 100); do grep -q listening "$WORK/heard" && break; sleep 0.1; done
-    step "listener ready"
-    (cd "$WORK/run" && exec "$BRIVANE") &
-    app=$!
-    main=$(find_window '^Brivane-8$') || fail "no main window"
-    # The program takes keys once a letter typed turns its window silver.
-    local ready=no
-    for _ in $(seq 40); do
-        timeout 2 xdotool windowfocus --sync "$main" || true
-        xdotool type --delay 30 a
-        for _ in $(seq 10); do
-            [ "$(pixel "$main" 10 120)" = '#C0C0C0' ] && { ready=yes; break 2; }
-            sleep 0.1
-        done
-    done
-    [ "$ready" = yes ] || fail "the program never took a key"
-    step "main window takes keys"
-    # The menu's popup takes the keyboard a moment after it shows: Return sent before
-    # that goes to the field instead. Such a try is closed with Escape and made again.
-    for _ in $(seq 5); do
-        xdotool key alt+m
-        for _ in $(seq 50); do
-            [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" -ge 2 ] && break
-            sleep 0.1
-        done
+# One run of the program, a move judged invalid, with a listener as a screen reader
+# would have; what the listener heard is in $WORK/heard. The listener runs until it is
+# stopped here, whatever the run takes.
+/usr/bin/python3 "$HERE/atspi_listen.py" 600 >"$WORK/heard" 2>"$WORK/listener.log" &
+listener=$!
+until_ok 20 grep -q listening "$WORK/heard" || fail "the listener did not start: $(cat "$WORK/listener.log")"
+step "listener ready"
+(cd "$WORK/run" && exec "$BRIVANE") &
+app=$!
+main=$(find_window '^Brivane-8$') || fail "no main window"
+# The program takes keys once a letter typed turns its window silver.
+takes_keys() {
+    timeout 5 xdotool windowfocus --sync "$main" || true
+    xdotool type --delay 30 a
+    until_ok 2 eval '[ "$(pixel "$main" 10 120)" = "#C0C0C0" ]'
+}
+until_ok 60 takes_keys || fail "the program never took a key"
+step "main window takes keys"
+# Alt+M as a finger types it: Alt held a moment before M (see above). A popup that does
+# not show, or Return taken before the popup has the keyboard, is closed with Escape and
+# tried again.
+dlg=
+for _ in $(seq 5); do
+    xdotool keydown alt
+    sleep 0.3
+    xdotool key m
+    sleep 0.1
+    xdotool keyup alt
+    if until_ok 10 popup_shown "$app"; then
         sleep 0.3
         xdotool key Return
-        dlg=$(find_window '^Auto-Arbitre$' 5) && break
-        step "no judging dialog yet: again"
-        xdotool key Escape
-    done
-    [ -n "$dlg" ] || fail "no judging dialog"
-    step "judging dialog shown"
-    timeout 5 xdotool windowfocus --sync "$dlg" || true
+        dlg=$(until_ok 10 dialog_shown) && break
+    fi
+    step "no judging dialog yet: again"
+    xdotool key Escape
     sleep 0.5
-    xdotool type --delay 30 'maison zorglub'
-    xdotool key Return
-    sleep 0.5
-    xdotool key Return
-    for _ in $(seq 100); do grep -qF "$verdict" "$WORK/heard" && break; sleep 0.1; done
-    kill $app
-    for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-    kill -9 $app $listener 2>/dev/null || true
-    wait $app $listener 2>/dev/null || true
-}
-
-# Now and then the bridge of a program started right after the listener registered
-# misses that registration, and sends nothing at all: a second run is then made. A run
-# that sends events must send the verdict.
-for attempt in 1 2; do
-    judge_and_listen
-    [ "$(wc -l <"$WORK/heard")" -gt 1 ] && break
-    step "run $attempt: nothing heard from the program at all"
 done
+[ -n "$dlg" ] || fail "no judging dialog"
+step "judging dialog shown"
+timeout 5 xdotool windowfocus --sync "$dlg" || true
+sleep 0.5
+xdotool type --delay 30 'maison zorglub'
+xdotool key Return
+sleep 0.5
+xdotool key Return
+until_ok 60 verdict_heard || true
+kill $app
+until_ok 5 eval '! kill -0 $app 2>/dev/null' || kill -9 $app 2>/dev/null || true
+kill $listener 2>/dev/null || true
+wait $app $listener 2>/dev/null || true
+
 heard=$(grep -F "$verdict" "$WORK/heard" || true)
 [ -n "$heard" ] || fail "no AT-SPI name change with the verdict; heard: $(cat "$WORK/heard")"
 grep -q $'^label\t' <<<"$heard" || fail "the verdict came from no label: $heard"
