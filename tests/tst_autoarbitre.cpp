@@ -88,6 +88,13 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// A log's lines with "\n" for the line ends, whatever the platform writes.
+QByteArray logText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly | QIODevice::Text) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 const QRegularExpression
     kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
 
@@ -956,24 +963,39 @@ void tst_AutoArbitre::logFolderGoneWhileOpen()
     run(d, {"t:zz", "enter", "enter", "enter"});
     const QString path = logPath();
     const QString name = QFileInfo(path).fileName();
-    const QByteArray first = fileBytes(path);
+    const QByteArray first = logText(path);
     QCOMPARE(first.count("Jugement de ZZ"), 1);
 
     QDir here;
+    bool done = false;
     if (what == u"delete folder")
-        QVERIFY(QDir(QStringLiteral("verif")).removeRecursively());
+        done = QDir(QStringLiteral("verif")).removeRecursively();
     else if (what == u"move folder" || what == u"move folder back")
-        QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("rangé")));
+        done = here.rename(QStringLiteral("verif"), QStringLiteral("rangé"));
     else if (what == u"delete log")
-        QVERIFY(QFile::remove(path));
+        done = QFile::remove(path);
     else
-        QVERIFY(QFile::rename(path, QStringLiteral("verif/rangé.txt")));
+        done = QFile::rename(path, QStringLiteral("verif/rangé.txt"));
+#ifdef Q_OS_WIN
+    if (!done) {
+        // Windows keeps a file open for writing, and the folders above it, where they
+        // are: the next judgement simply follows the first in the same file.
+        run(d, {"t:argh", "enter", "enter"});
+        QCOMPARE(d.lbl_instruct->text(), valid(5));
+        const QByteArray now = logText(path);
+        QVERIFY(now.startsWith(first));
+        QCOMPARE(now.count("Jugement de"), 2);
+        QVERIFY(now.endsWith("\n\n"));
+        return;
+    }
+#endif
+    QVERIFY(done);
     if (what == u"move folder back")
         QVERIFY(here.rename(QStringLiteral("rangé"), QStringLiteral("verif")));
 
     run(d, {"t:argh", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5)); // nothing to warn of
-    const QByteArray now = fileBytes(QStringLiteral("verif/") + name);
+    const QByteArray now = logText(QStringLiteral("verif/") + name);
     if (what == u"move folder back") {
         // The same file, found again where it was: the judgement follows the first.
         QVERIFY(now.startsWith(first));
@@ -984,13 +1006,13 @@ void tst_AutoArbitre::logFolderGoneWhileOpen()
     }
     QVERIFY(now.endsWith("\n\n"));
     if (what == u"move folder")
-        QCOMPARE(fileBytes(QStringLiteral("rangé/") + name), first);
+        QCOMPARE(logText(QStringLiteral("rangé/") + name), first);
     if (what == u"move log")
-        QCOMPARE(fileBytes(QStringLiteral("verif/rangé.txt")), first);
+        QCOMPARE(logText(QStringLiteral("verif/rangé.txt")), first);
     // And on from there, in the same new file.
     run(d, {"enter", "t:aa", "enter", "enter"});
     QVERIFY(d.close());
-    QCOMPARE(fileBytes(QStringLiteral("verif/") + name).count("Jugement de"),
+    QCOMPARE(logText(QStringLiteral("verif/") + name).count("Jugement de"),
              what == u"move folder back" ? 3 : 2);
 }
 

@@ -31,17 +31,22 @@ judging() {
     xdotool type --delay 50 'maison zorglub'
     xdotool key Return
     wait_colour "$dlg" '#FFFF00' "announcement"
+    # An Enter within half a second of the one before counts as a double tap and is
+    # ignored: the challenged player reads the words first.
+    sleep 0.7
     xdotool key Return
     wait_colour "$dlg" '#FF0000' "invalid verdict"
     import -window "$dlg" "$WORK/wine-invalid.png"
     ink_shot "$dlg" "$WORK/wine-words.png"
     expect_ink_height "$WORK/wine-words.png" 20 "$(field_row "$WORK/wine-words.png" 20 '#FF0000')" \
         "contested words"
+    sleep 0.7
     xdotool key Return # ready for the next challenge
-    sleep 0.3
+    sleep 0.7
     xdotool type --delay 50 'zythums'
     xdotool key Return
     wait_colour "$dlg" '#FFFF00' "second announcement"
+    sleep 0.7
     xdotool key Return
     wait_colour "$dlg" '#00FF00' "valid verdict"
     import -window "$dlg" "$WORK/wine-valid.png"
