@@ -90,6 +90,14 @@ void append(QByteArray &text, const char *w, std::size_t n)
     text.append(w, qsizetype(n));
 }
 
+std::string randomLetters(QRandomGenerator &g, std::size_t n)
+{
+    std::string letters(n, 'A');
+    for (char &c : letters)
+        c = char('A' + g.bounded(26));
+    return letters;
+}
+
 // The 16-byte blocks after `prefix` whose bit in `mask` is set take their second form,
 // the one that ends in the same hash state as the first (see "multi").
 void flipCollidingBlocks(std::string &w, long prefix, int k, long mask)
@@ -193,12 +201,8 @@ int main(int argc, char *argv[])
         }
         const int k = std::atoi(argv[3]);
         const long prefix = std::atol(argv[4]) / 8 * 8;
-        std::string pre(std::size_t(prefix), 'A');
-        for (char &c : pre)
-            c = char('A' + g.bounded(26));
-        std::string base(std::size_t(16 * k), 'A');
-        for (char &c : base)
-            c = char('A' + g.bounded(26));
+        const std::string pre = randomLetters(g, std::size_t(prefix));
+        const std::string base = randomLetters(g, std::size_t(16 * k));
         for (long mask = 0; mask < (1L << k); ++mask) {
             std::string w = pre + base;
             flipCollidingBlocks(w, prefix, k, mask);
@@ -216,12 +220,8 @@ int main(int argc, char *argv[])
         const long prefix = std::max(8L, ((total - 2 * repeats) / count - 16 * k - 1) / 8 * 8);
         for (long i = 0; i < repeats; ++i)
             append(text, "A", 1);
-        std::string pre(std::size_t(prefix), 'A');
-        for (char &c : pre)
-            c = char('A' + g.bounded(26));
-        std::string base(std::size_t(16 * k), 'A');
-        for (char &c : base)
-            c = char('A' + g.bounded(26));
+        const std::string pre = randomLetters(g, std::size_t(prefix));
+        const std::string base = randomLetters(g, std::size_t(16 * k));
         for (long mask = 0; mask < count; ++mask) {
             std::string w = pre + base;
             if (mode == "shape") {
