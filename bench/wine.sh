@@ -8,7 +8,7 @@
 #                    prints the median time from launch to each one's window under Wine
 #                    and Xvfb, alternating, and the median of the per-pair ratios.
 #
-# Needs what scripts/install-deps.sh and scripts/install-deps-windows.sh install, and
+# Needs what scripts/install-deps.sh --tests and scripts/install-deps-windows.sh install, and
 # Qt for Windows (scripts/qt-mingw.sh). RUNS (default 11) sets the number of pairs;
 # WORDS the word list, as for bench/run.sh. Written also to
 # build-bench/bench-results-wine.txt.

@@ -11,20 +11,18 @@
 set -euo pipefail
 PREFIX=${1:?usage: build-qt6-mingw.sh PREFIX}
 here=$(cd "$(dirname "$0")/.." && pwd)
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
+source "$here/scripts/apt.sh"
 
 # Source packages need a deb-src line for the release this machine runs.
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "$codename" | $SUDO tee /etc/apt/sources.list.d/brivane-deb-src.sources >/dev/null
-    $SUDO apt-get update -qq
+        "$codename" | $APT_SUDO tee /etc/apt/sources.list.d/brivane-deb-src.sources >/dev/null
+    apt_get update -qq
 fi
-$SUDO apt-get install -y -qq --no-install-recommends dpkg-dev cmake ninja-build make \
+apt_install dpkg-dev cmake ninja-build make \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    qt6-base-dev qt6-base-dev-tools >/dev/null
+    qt6-base-dev qt6-base-dev-tools
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

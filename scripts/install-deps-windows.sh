@@ -4,14 +4,12 @@
 # threads, like the Qt for Windows it links), zlib for Windows (tests), NSIS, zip,
 # osslsigncode and openssl (signing, and its test), and Wine (64-bit only: the programs
 # are 64-bit; the installer, 32-bit, is tested under Wine built as a 64-bit program)
-# with its copies of Windows' fonts.
+# with its copies of Windows' fonts. Only what is missing.
 set -euo pipefail
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get install -y -qq --no-install-recommends \
+cd "$(dirname "$0")/.."
+source scripts/apt.sh
+apt_install \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     libz-mingw-w64-dev \
     nsis zip unzip xz-utils osslsigncode openssl \
-    wine wine64 fonts-wine \
-    >/dev/null
+    wine wine64 fonts-wine

@@ -12,7 +12,7 @@
 # SKIP_DEB=1, SKIP_WINDOWS=1, SKIP_SANITIZERS=1 or SKIP_FUZZ=1 leave those steps out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh -DBRIVANE_BUILD_TESTS=ON
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 300
 

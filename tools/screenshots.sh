@@ -3,7 +3,7 @@
 # 1024 × 768 and at 1920 × 1080, drives it with xdotool and saves PNG files under
 # docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
-# Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh installs them).
+# Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh --tests installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")

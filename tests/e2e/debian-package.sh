@@ -9,9 +9,9 @@
 source "$(dirname "$0")/lib.sh"
 DEB=$(readlink -f "$1")
 CHANGES=${DEB%.deb}.changes
-SUDO=
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-APT=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq)
+# apt-get as the scripts run it: sudo when not root, the package manager's lock waited for.
+source "$(dirname "$0")/../../scripts/apt.sh"
+APT=(apt_get -y -qq)
 
 state=$(dpkg-query -W -f '${db:Status-Status}' brivane-8 2>/dev/null) || true
 if [ -n "$state" ] && [ "$state" != not-installed ]; then
