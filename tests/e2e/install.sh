@@ -2,7 +2,9 @@
 # The installed tree, started as a desktop would start it: `cmake --install` into a
 # prefix with a space in it, the desktop entry checked, its Exec line run with a fresh
 # home. Without a word list: the error box, and status 1. With one: the main window
-# answers, and Mode → Aide opens the installed French help in the viewer.
+# answers, and Mode → Aide opens the installed French help in the viewer. Also: the
+# icons at every size and scalable, the AppStream description, the manual pages as man
+# shows them, and the launcher's link to the help mended or dropped when it leads nowhere.
 # Usage: install.sh BUILD_DIR WITH_HELP(0|1)
 source "$(dirname "$0")/lib.sh"
 BUILD=$1
@@ -26,6 +28,43 @@ if [ "$WITH_HELP" = 1 ]; then
     [ -s "$HELP" ] || fail "help file not installed"
 fi
 
+# The icon at every size of the theme, and scalable: the drawing of the largest one.
+for size in 16 22 24 32 48 64 128 256; do
+    icon="$PREFIX/share/icons/hicolor/${size}x$size/apps/brivane-8.png"
+    [ "$(identify -format %wx%h "$icon" 2>/dev/null)" = "${size}x$size" ] || fail "icon $icon"
+done
+SVG="$PREFIX/share/icons/hicolor/scalable/apps/brivane-8.svg"
+[ -s "$SVG" ] || fail "no scalable icon"
+if command -v rsvg-convert >/dev/null; then
+    rsvg-convert -w 256 -h 256 "$SVG" -o "$WORK/svg.png" || fail "the scalable icon does not render"
+    /usr/bin/convert "$WORK/svg.png" -background white -alpha remove -alpha off "$WORK/svg-rgb.png"
+    # compare prints the error, normalised to 0..1, in parentheses, and exits 1 when
+    # the pictures differ at all.
+    rmse=$(compare -metric RMSE "$WORK/svg-rgb.png" \
+        "$PREFIX/share/icons/hicolor/256x256/apps/brivane-8.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p') || true
+    echo "   scalable icon against the 256-pixel one: RMSE $rmse"
+    awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.12) }' || fail "the scalable icon is not the icon's drawing (RMSE $rmse)"
+fi
+
+# AppStream: valid, with its icon and the project's screenshots.
+METAINFO="$PREFIX/share/metainfo/fr.wup_logi.brivane8.metainfo.xml"
+grep -q '<icon type="stock">brivane-8</icon>' "$METAINFO" || fail "AppStream: no icon"
+[ "$(grep -c '<screenshot[ >]' "$METAINFO")" -ge 3 ] || fail "AppStream: fewer than 3 screenshots"
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$METAINFO" >"$WORK/as.txt" 2>&1 || fail "appstreamcli: $(cat "$WORK/as.txt")"
+fi
+
+# The manual pages as man shows them: French spacing kept around the macros' words.
+for page in brivane-8 kyvtool; do
+    f="$PREFIX/share/man/man6/$page.6"
+    [ -s "$f" ] || fail "no manual page $f"
+    LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$f" >"$WORK/$page.txt" 2>"$WORK/man-errors.txt" || fail "man $page"
+    [ ! -s "$WORK/man-errors.txt" ] || fail "man $page: $(cat "$WORK/man-errors.txt")"
+done
+for text in '« MOT > V »' '« MOT > X »' 'Auto-Arbitrage) :' '-platform xcb) ;'; do
+    grep -qF -- "$text" "$WORK/brivane-8.txt" || fail "man brivane-8 does not show \"$text\": $(grep -F -- "${text:2:5}" "$WORK/brivane-8.txt")"
+done
+
 EXEC=$(sed -n 's/^Exec=//p' "$DESKTOP")
 [ "$EXEC" = "\"$PREFIX/bin/brivane-8\"" ] || fail "Exec line: $EXEC"
 
@@ -43,6 +82,28 @@ if [ "$WITH_HELP" = 1 ]; then
     [ "$(readlink -f "$APPDIR/doc/brivane.chm")" = "$(readlink -f "$HELP")" ] ||
         fail "doc/brivane.chm does not lead to the installed help"
 fi
+
+# A link left leading nowhere (a package purged, an installation moved): made to lead
+# to this installation's help, or dropped when this one has none.
+LINK="$APPDIR/doc/brivane.chm"
+if [ "$WITH_HELP" = 1 ]; then
+    ln -sfn "$WORK/gone/brivane.chm" "$LINK"
+    eval "exec $EXEC" 2>/dev/null &
+    expect_error_box $!
+    [ "$(readlink -f "$LINK")" = "$(readlink -f "$HELP")" ] || fail "dangling doc/brivane.chm not mended: $(readlink "$LINK")"
+    mv "$HELP" "$WORK/help-aside.chm"
+fi
+ln -sfn "$WORK/gone/brivane.chm" "$LINK"
+eval "exec $EXEC" 2>/dev/null &
+expect_error_box $!
+[ ! -L "$LINK" ] || fail "dangling doc/brivane.chm left by a launcher without help: $(readlink "$LINK")"
+[ "$WITH_HELP" = 1 ] && mv "$WORK/help-aside.chm" "$HELP"
+# A file of the user's under that name is theirs.
+echo "notes" >"$LINK"
+eval "exec $EXEC" 2>/dev/null &
+expect_error_box $!
+[ ! -L "$LINK" ] && [ "$(cat "$LINK")" = notes ] || fail "the user's doc/brivane.chm was replaced"
+rm "$LINK"
 
 # With a list made by the installed kyvtool.
 printf 'maison\nabc\n' >"$WORK/words.txt"

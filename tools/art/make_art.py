@@ -11,6 +11,7 @@ program's resource files expect.
 import os
 import subprocess
 import sys
+import zlib
 
 CONVERT = "/usr/bin/convert"
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
@@ -196,27 +197,107 @@ def write_ico(path, width, height, pixels):
 # The pictures
 # --------------------------------------------------------------------------
 
+def icon_args(k):
+    """The icon's drawing, on its 48-pixel grid, at k times that size. Boxes are
+    given by their first and last pixel at 48 px and keep their edges when scaled."""
+    def n(v):
+        return f"{v:g}"
+
+    def box(x0, y0, x1, y1):
+        return (f"{n(x0 * k)},{n(y0 * k)} "
+                f"{n((x1 + 1) * k - 1)},{n((y1 + 1) * k - 1)}")
+
+    def at(x, y):
+        return f"+{n(x * k)}+{n(y * k)}"
+
+    r = n(3 * k)
+    return [
+        f"xc:{GREEN_DARK}",
+        "-draw", f"fill {GREEN} rectangle {box(1, 1, 46, 46)}",
+        # Tiles: a darker lip under each face reads as thickness at 48 px.
+        "-draw", f"fill #b89f62 roundrectangle {box(4, 14, 23, 34)} {r},{r}",
+        "-draw", f"fill {CREAM} roundrectangle {box(4, 13, 22, 32)} {r},{r}",
+        "-draw", f"fill #b89f62 roundrectangle {box(25, 14, 44, 34)} {r},{r}",
+        "-draw", f"fill {CREAM} roundrectangle {box(25, 13, 43, 32)} {r},{r}",
+        "-font", SANS_BOLD, "-fill", "#2a2a2a", "-pointsize", n(15 * k),
+        "-gravity", "NorthWest",
+        "-annotate", at(7, 14), "B",
+        "-annotate", at(29, 14), "8",
+        "-font", SANS_BOLD, "-fill", "white", "-pointsize", n(8 * k),
+        "-gravity", "North", "-annotate", at(0, 2), "BRIVANE",
+        "-fill", CREAM, "-pointsize", n(8 * k),
+        "-gravity", "South", "-annotate", at(0, 2), "8.00",
+    ]
+
+
 def icon():
     w = h = 48
-    args = [
-        f"xc:{GREEN_DARK}",
-        "-draw", f"fill {GREEN} rectangle 1,1 46,46",
-        # Tiles: a darker lip under each face reads as thickness at 48 px.
-        "-draw", "fill #b89f62 roundrectangle 4,14 23,34 3,3",
-        "-draw", f"fill {CREAM} roundrectangle 4,13 22,32 3,3",
-        "-draw", "fill #b89f62 roundrectangle 25,14 44,34 3,3",
-        "-draw", f"fill {CREAM} roundrectangle 25,13 43,32 3,3",
-        "-font", SANS_BOLD, "-fill", "#2a2a2a", "-pointsize", "15",
-        "-gravity", "NorthWest",
-        "-annotate", "+7+14", "B",
-        "-annotate", "+29+14", "8",
-        "-font", SANS_BOLD, "-fill", "white", "-pointsize", "8",
-        "-gravity", "North", "-annotate", "+0+2", "BRIVANE",
-        "-fill", CREAM, "-pointsize", "8",
-        "-gravity", "South", "-annotate", "+0+2", "8.00",
-    ]
-    pixels = render(w, h, args)
+    pixels = render(w, h, icon_args(1))
     write_ico(os.path.join(SRC, "icons", "brivane.ico"), w, h, pixels)
+
+
+# The sizes the desktop's icon theme asks for above 48 px (software centres show
+# 64 and 128; large icon views 256). Drawn again at each size rather than scaled up
+# from the 48-pixel icon, so that edges and letters stay sharp.
+LARGE_ICON_SIZES = (64, 128, 256)
+
+
+def png_chunk(kind, body):
+    return (len(body).to_bytes(4, "big") + kind + body
+            + (zlib.crc32(kind + body) & 0xFFFFFFFF).to_bytes(4, "big"))
+
+
+def write_png(path, width, height, pixels):
+    """8-bit RGB, no date or other ancillary chunk: the same bytes on every run."""
+    rows = bytearray()
+    for row in range(height):
+        rows.append(0)                                # filter: none
+        for r, g, b in pixels[row * width:(row + 1) * width]:
+            rows += bytes([r, g, b])
+    out = (b"\x89PNG\r\n\x1a\n"
+           + png_chunk(b"IHDR", width.to_bytes(4, "big") + height.to_bytes(4, "big")
+                       + bytes([8, 2, 0, 0, 0]))
+           + png_chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+           + png_chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def large_icons():
+    for size in LARGE_ICON_SIZES:
+        pixels = render(size, size, icon_args(size / 48))
+        write_png(os.path.join(LINUX, f"brivane-8-{size}.png"), size, size, pixels)
+
+
+def icon_svg():
+    """The same drawing as a scalable icon, in the 48-pixel grid. The letters are
+    text in DejaVu Sans Bold, as in the pictures; a desktop without that font draws
+    them in its own bold sans-serif. Baselines: the top of the text box plus the
+    font's ascent (0.928 of the size), or its bottom less the descent (0.236)."""
+    def tile(x0, y0, x1, y1, fill):
+        return (f'  <rect x="{x0}" y="{y0}" width="{x1 - x0 + 1}" height="{y1 - y0 + 1}" '
+                f'rx="3" fill="{fill}"/>\n')
+
+    font = ('font-family="DejaVu Sans, Verdana, sans-serif" font-weight="bold"')
+    svg = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+           '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" '
+           'viewBox="0 0 48 48">\n'
+           '  <title>Brivane-8</title>\n'
+           f'  <rect width="48" height="48" fill="{GREEN_DARK}"/>\n'
+           f'  <rect x="1" y="1" width="46" height="46" fill="{GREEN}"/>\n'
+           + tile(4, 14, 23, 34, "#b89f62") + tile(4, 13, 22, 32, CREAM)
+           + tile(25, 14, 44, 34, "#b89f62") + tile(25, 13, 43, 32, CREAM)
+           + f'  <g {font} font-size="15" fill="#2a2a2a">\n'
+           '    <text x="7" y="27.92">B</text>\n'
+           '    <text x="29" y="27.92">8</text>\n'
+           '  </g>\n'
+           f'  <g {font} font-size="8" text-anchor="middle">\n'
+           '    <text x="24" y="9.42" fill="white">BRIVANE</text>\n'
+           f'    <text x="24" y="44.11" fill="{CREAM}">8.00</text>\n'
+           '  </g>\n'
+           '</svg>\n')
+    with open(os.path.join(LINUX, "brivane-8.svg"), "w", encoding="utf-8") as f:
+        f.write(svg)
 
 
 def nolu_banner():
@@ -327,12 +408,18 @@ def portrait():
 
 SRC = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                     "..", "..", "src"))
+# The Linux desktop's renditions of the icon (the 48-pixel one and the smaller are
+# tools/art/ico-to-png.py's, from the program's own icon).
+LINUX = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                      "..", "..", "packaging", "linux"))
 
 
 def main():
     for sub in ("icons", "images"):
         os.makedirs(os.path.join(SRC, sub), exist_ok=True)
     icon()
+    large_icons()
+    icon_svg()
     nolu_banner()
     nolu_small()
     monogram()
