@@ -23,7 +23,7 @@ APT_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/loc
 # "N: POSIX ADVISORY WRITE PID MAJOR:MINOR:INODE START END" (numbers of the device
 # in hexadecimal): no need to be root, nor to take the lock to see it is held.
 apt_lock_holder() {
-    local lock dev ino keys=() id
+    local lock dev ino keys=() id kind pid key
     for lock in "${APT_LOCKS[@]}"; do
         read -r dev ino < <(stat -c '%d %i' "$lock" 2>/dev/null) || continue
         keys+=("$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff | (dev >> 32) & ~0xfff)) \
