@@ -24,7 +24,7 @@ case ${1:-} in
     "") ;;
     --tests)
         packages+=(
-            pkg-config zlib1g-dev libchm-bin desktop-file-utils
+            pkg-config zlib1g-dev libchm-bin desktop-file-utils man-db
             xvfb xauth xdotool imagemagick librsvg2-bin openbox x11-utils xclip
             at-spi2-core dbus-daemon dbus-bin python3-pyatspi tesseract-ocr tesseract-ocr-fra
             clang libclang-rt-14-dev llvm
