@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config \
-    qt6-base-dev qt6-base-dev-tools libgl-dev \
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
     zlib1g-dev libdeflate-dev \
     wfrench xchm fp-utils libchm-bin desktop-file-utils \
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue \

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "console.h"
+#include "qttranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -268,6 +269,7 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
         QGuiApplication::platformName() == QLatin1String("minimal"))
         return 1;
+    installQtTranslation();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
     box.setInformativeText(advice);
