@@ -157,9 +157,10 @@ QString trialAdvice(const QString &workingFolder, const QString &homeFolder,
     // In a command prompt opened in the working folder, where the list must go.
     QString tool = QStringLiteral("kyvtool.exe");
     if (!programFolder.isEmpty() && !sameFolder(programFolder, workingFolder))
-        tool = QLatin1Char('"') +
-               QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("kyvtool.exe"))) +
-               QLatin1Char('"');
+        tool =
+            QLatin1Char('"') +
+            QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("kyvtool.exe"))) +
+            QLatin1Char('"');
     return QStringLiteral("Pour essayer Brivane-8 en attendant la liste officielle, faites-en une "
                           "à partir d'un fichier texte de mots, un par ligne (ici « mots.txt »), "
                           "avec kyvtool.exe, qui est dans le dossier du programme : dans une "

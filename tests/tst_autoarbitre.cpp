@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QValidator>
 
 #ifdef Q_OS_LINUX
@@ -1106,8 +1106,9 @@ void tst_AutoArbitre::warningReadWhole()
     QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
     run(d, {"t:aa inpleno", "enter", "enter"});
     QCOMPARE(shownText(d.lbl_instruct),
-             kInvalid + QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de 5 "
-                                       "points.") +
+             kInvalid +
+                 QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de 5 "
+                                "points.") +
                  kNotRecorded);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

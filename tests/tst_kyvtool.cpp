@@ -217,12 +217,10 @@ void tst_KyvTool::makeReadsSavedLists_data()
         << be + encoded(E::Utf16BE, QStringLiteral("garçon\nchat")) << 0
         << QStringList{"GARCON", "CHAT"} << QStringList{} << noLoss;
     QTest::newRow("UTF-8 with its mark, first word kept")
-        << utf8Mark + QByteArray("\xc3\xa9t\xc3\xa9\nmaison\n") << 0
-        << QStringList{"ETE", "MAISON"} << QStringList{} << noLoss;
+        << utf8Mark + QByteArray("\xc3\xa9t\xc3\xa9\nmaison\n") << 0 << QStringList{"ETE", "MAISON"}
+        << QStringList{} << noLoss;
     QTest::newRow("spreadsheet as Texte Unicode, tab-separated")
-        << le +
-               encoded(E::Utf16LE,
-                       QStringLiteral("mot\tdéfinition\r\nété\tsaison\t\r\nchat\r\n"))
+        << le + encoded(E::Utf16LE, QStringLiteral("mot\tdéfinition\r\nété\tsaison\t\r\nchat\r\n"))
         << 0 << QStringList{"MOT", "ETE", "CHAT"}
         << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des tabulations) : seule "
                        "la première colonne a été lue."}
@@ -234,8 +232,8 @@ void tst_KyvTool::makeReadsSavedLists_data()
                        "1 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
         << QStringList{"laissée"};
     QTest::newRow("a second column longer than any word")
-        << QByteArray("mot\t") + QByteArray(100000, 'x') + "\nchat\n" << 0
-        << QStringList{"MOT", "CHAT"} << QStringList{"1 ligne(s) à plusieurs colonnes"}
+        << QByteArray("mot\t") + QByteArray(100000, 'x') + "\nchat\n"
+        << 0 << QStringList{"MOT", "CHAT"} << QStringList{"1 ligne(s) à plusieurs colonnes"}
         << QStringList{"laissée"};
     QTest::newRow("an empty first column")
         << QByteArray("\tdef\nchat\n") << 0 << QStringList{"CHAT"}
@@ -243,16 +241,14 @@ void tst_KyvTool::makeReadsSavedLists_data()
                                                           "1 vide(s)"}
         << QStringList{};
     QTest::newRow("UTF-16 cut inside its last character")
-        << le + encoded(E::Utf16LE, QStringLiteral("chat\nmo")) + "t" << 0
-        << QStringList{"CHAT"}
+        << le + encoded(E::Utf16LE, QStringLiteral("chat\nmo")) + "t" << 0 << QStringList{"CHAT"}
         << QStringList{"1 ligne(s) sur 2 laissée(s) de côté : 1 avec autre chose que des lettres"}
         << QStringList{};
 
     const QStringList howToSave{QStringLiteral("Enregistrez-la en texte, un mot par ligne"),
                                 QStringLiteral("« UTF-8 » ou « ANSI »")};
     auto refused = [&](const char *name, const QByteArray &input, const QString &why) {
-        QTest::newRow(name) << input << 1 << QStringList{}
-                            << (QStringList{why} << howToSave)
+        QTest::newRow(name) << input << 1 << QStringList{} << (QStringList{why} << howToSave)
                             << QStringList{QStringLiteral("laissée")};
     };
     refused("UTF-16 without its mark", encoded(E::Utf16LE, QStringLiteral("maison\nchat\n")),

@@ -88,7 +88,8 @@ void tst_Startup::trial_data()
     QTest::newRow("installed, help in the working folder")
         << QStringLiteral("Documents/Brivane-8") << true << true
         << QStringList{QStringLiteral("\"%PROGRAM%\\kyvtool.exe\" make mots.txt kyv8.gli"),
-                       QStringLiteral("un mot par ligne"), QStringLiteral("LISEZMOI.txt et l'aide")};
+                       QStringLiteral("fichier texte de mots, un par ligne"),
+                       QStringLiteral("LISEZMOI.txt et l'aide")};
     QTest::newRow("unzipped, the program in its working folder")
         << QString() << true << false
         << QStringList{QStringLiteral("\nkyvtool.exe make mots.txt kyv8.gli\n"),
@@ -100,12 +101,14 @@ void tst_Startup::trial_data()
         << QStringLiteral("Brivane-8") << false << true
         << QStringList{QStringLiteral("\nkyvtool make /usr/share/dict/french "
                                       "~/Brivane-8/kyv8.gli\n"),
-                       QStringLiteral("paquet wfrench"), QStringLiteral("L'aide, « ~/Brivane-8/doc/brivane.chm »"),
+                       QStringLiteral("paquet wfrench"),
+                       QStringLiteral("L'aide, « ~/Brivane-8/doc/brivane.chm »"),
                        QStringLiteral("man kyvtool")};
     QTest::newRow("a folder of one's own, with a space, no help")
         << QStringLiteral("mes listes/club") << false << false
-        << QStringList{QStringLiteral("kyvtool make /usr/share/dict/french ~/'mes listes/club/kyv8.gli'"),
-                       QStringLiteral("« man kyvtool » en dit plus.")};
+        << QStringList{
+               QStringLiteral("kyvtool make /usr/share/dict/french ~/'mes listes/club/kyv8.gli'"),
+               QStringLiteral("« man kyvtool » en dit plus.")};
     QTest::newRow("a built program, kyvtool beside it")
         << QStringLiteral("Brivane-8") << true << false
         << QStringList{onPath ? QStringLiteral("\nkyvtool make ")

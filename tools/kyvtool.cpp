@@ -136,8 +136,7 @@ void printNotes(const MakeCounts &c)
 }
 
 // How the words' file is read, from its first bytes.
-enum class TextKind
-{
+enum class TextKind {
     Bytes,   // UTF-8 or Windows-1252, line by line (a UTF-8 mark is skipped)
     Utf16LE, // "Texte Unicode" of Windows programs: UTF-16 after its mark FF FE
     Utf16BE,
@@ -404,7 +403,8 @@ int main(int argc, char *argv[])
     }
     err(QStringLiteral("Usage :\n"
                        "  kyvtool make LISTE.txt kyv8.gli   écrit une liste de mots à partir "
-                       "d'un mot par ligne (UTF-8, UTF-16 avec sa marque, ou Windows-1252 ; d'un tableau, la première colonne)\n"
+                       "d'un mot par ligne (UTF-8, UTF-16 avec sa marque, ou Windows-1252 ; d'un "
+                       "tableau, la première colonne)\n"
                        "  kyvtool check kyv8.gli            affiche le nombre de mots, ou "
                        "l'erreur de chargement"));
     return 2;

@@ -352,10 +352,10 @@ void dlg_autoarbitre::_judge()
                    .arg(penalty);
     }
     const bool recorded = _logcommit();
-    _showInstruction(_tr(text),
-                     recorded ? QString()
-                              : _tr(QStringLiteral("Attention : ce jugement n'a pas pu être "
-                                                   "enregistré dans le journal.")));
+    _showInstruction(_tr(text), recorded
+                                    ? QString()
+                                    : _tr(QStringLiteral("Attention : ce jugement n'a pas pu être "
+                                                         "enregistré dans le journal.")));
 
     tb_words->setStyleSheet(valid ? QStringLiteral("background-color: lime;")
                                   : QStringLiteral("background-color: red;"));

@@ -105,11 +105,10 @@ void fitLabelText(QLabel *label, const QFont &specified, const QSize &room)
     // As QLabel measures a word-wrapped plain text for its height.
     auto fitsAt = [&](int points) {
         font.setPointSize(points);
-        const QRect r =
-            rich ? QRect(QPoint(0, 0), richSize())
-                 : QFontMetrics(font, label)
-                       .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
-                                     int(label->alignment()) | Qt::TextWordWrap, text);
+        const QRect r = rich ? QRect(QPoint(0, 0), richSize())
+                             : QFontMetrics(font, label)
+                                   .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text);
         // A descender such as the j of "journal" may reach the last row of the line
         // box: a little room below keeps it off the label's edge.
         needed = r.height() + QFontMetrics(font, label).descent() / 4 + 1;
