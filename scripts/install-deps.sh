@@ -15,7 +15,7 @@ source scripts/apt.sh
 
 packages=(
     build-essential cmake ninja-build
-    qt6-base-dev qt6-base-dev-tools libgl-dev libdeflate-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libdeflate-dev
     fp-utils python3
     wfrench xchm
     fonts-liberation2 fonts-urw-base35 fonts-comic-neue

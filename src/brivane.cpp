@@ -3,6 +3,7 @@
 #include "brivane_rc.h"
 #include "fonts.h"
 #include "init.h"
+#include "qttranslation.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
     // fallback it got.
     registerFontSubstitutes();
     installAppStyle();
+    // Before any window too: a widget takes Qt's texts in the language of the moment.
+    installQtTranslation();
     mainWindow w;
     w.show();
     return app.exec();

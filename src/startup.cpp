@@ -1,12 +1,16 @@
 #include "startup.h"
 
 #include "console.h"
+#include "qttranslation.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <string>
@@ -99,6 +103,17 @@ QString programFolder()
 #endif
 }
 
+// The running program's own folder, also off Windows, where kyvtool stands beside it.
+QString executableFolder()
+{
+#ifdef Q_OS_LINUX
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+#else
+    return programFolder();
+#endif
+}
+
 } // namespace
 
 QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFolder,
@@ -129,6 +144,66 @@ QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFol
                           "archive zip, il a pour dossier de travail le dossier de l'archive, "
                           "« %1 ».")
         .arg(here);
+}
+
+QString trialAdvice(const QString &workingFolder, const QString &homeFolder,
+                    const QString &programFolder)
+{
+    const QDir here(workingFolder);
+    // The help as the launcher or the installer links or copies it into the folder.
+    const bool helpHere = QFileInfo::exists(here.filePath(QStringLiteral("doc/brivane.chm")));
+#ifdef Q_OS_WIN
+    Q_UNUSED(homeFolder);
+    // In a command prompt opened in the working folder, where the list must go.
+    QString tool = QStringLiteral("kyvtool.exe");
+    if (!programFolder.isEmpty() && !sameFolder(programFolder, workingFolder))
+        tool =
+            QLatin1Char('"') +
+            QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("kyvtool.exe"))) +
+            QLatin1Char('"');
+    return QStringLiteral("Pour essayer Brivane-8 en attendant la liste officielle, faites-en une "
+                          "à partir d'un fichier texte de mots, un par ligne (ici « mots.txt »), "
+                          "avec kyvtool.exe, qui est dans le dossier du programme : dans une "
+                          "invite de commandes ouverte dans le dossier de travail, tapez\n"
+                          "%1 make mots.txt kyv8.gli\n%2")
+        .arg(tool, helpHere ? QStringLiteral("LISEZMOI.txt et l'aide (doc\\brivane.chm, dans le "
+                                             "dossier de travail) en disent plus.")
+                            : QStringLiteral("LISEZMOI.txt en dit plus."));
+#else
+    // "kyvtool" where the shell finds it (the Debian package puts it in /usr/games), else
+    // the one beside the program.
+    QString tool = QStringLiteral("kyvtool");
+    const QString beside = QDir(programFolder).filePath(tool);
+    if (QStandardPaths::findExecutable(tool).isEmpty() && !programFolder.isEmpty() &&
+        QFileInfo(beside).isExecutable())
+        tool = beside;
+    // Under the home folder, as "~/…": shorter, and what the user knows it by.
+    const QString home = QDir(homeFolder).absolutePath();
+    auto fromHome = [&](const QString &path) {
+        return !homeFolder.isEmpty() && path.startsWith(home + QLatin1Char('/'))
+                   ? QStringLiteral("~") + path.mid(home.size())
+                   : path;
+    };
+    const QString list = fromHome(here.filePath(QStringLiteral("kyv8.gli")));
+    // Quoted for the shell, but for "~", which a shell only expands unquoted.
+    auto quoted = [](const QString &path) {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./~+-]+$"));
+        if (plain.match(path).hasMatch())
+            return path;
+        QString q = path;
+        q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+        if (q.startsWith(QLatin1String("~/")))
+            return QStringLiteral("~/'") + q.mid(2) + QLatin1Char('\'');
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    };
+    return QStringLiteral("Pour essayer Brivane-8 en attendant la liste officielle, faites-en une "
+                          "à partir de la liste française de Debian (paquet wfrench) :\n"
+                          "%1 make /usr/share/dict/french %2\n%3")
+        .arg(quoted(tool), quoted(list),
+             helpHere ? QStringLiteral("L'aide, « %1 », et « man kyvtool » en disent plus.")
+                            .arg(fromHome(here.filePath(QStringLiteral("doc/brivane.chm"))))
+                      : QStringLiteral("« man kyvtool » en dit plus."));
+#endif
 }
 
 QString installedWorkingFolder()
@@ -250,7 +325,11 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
         if (sameFolder(installed, here))
             missingInProgramFolder = false;
     }
-    const QString advice = startupAdvice(here, missingInProgramFolder, installed);
+    QString advice = startupAdvice(here, missingInProgramFolder, installed);
+    // No list at all yet: how to try the program meanwhile. Not for a damaged list, nor
+    // where the user is sent to another folder.
+    if (!missingInProgramFolder && !QFileInfo::exists(QStringLiteral("kyv8.gli")))
+        advice += QStringLiteral("\n\n") + trialAdvice(here, QDir::homePath(), executableFolder());
     console::printErrorLine(message);
     console::printErrorLine(advice);
     if (!displayReachable())
@@ -268,6 +347,7 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
         QGuiApplication::platformName() == QLatin1String("minimal"))
         return 1;
+    installQtTranslation();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Brivane-8 : erreur"), message,
                     QMessageBox::Ok);
     box.setInformativeText(advice);

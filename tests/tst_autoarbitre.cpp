@@ -4,6 +4,7 @@
 #include "init.h"
 #include "ui/autoarbitre.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QValidator>
 
 #ifdef Q_OS_LINUX
@@ -68,6 +71,16 @@ QString tooLong(int letters)
 }
 const QString kNotRecorded =
     QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré dans le journal.");
+
+// The label's text as read, also when it is marked up (the warning).
+QString shownText(const QLabel *label)
+{
+    if (label->textFormat() != Qt::RichText)
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
 
 // `count` different words of `length` letters: AAAAA, BAAAA, ...
 QStringList madeUpWords(int count, int length)
@@ -134,6 +147,7 @@ private slots:
     void logFolderCannotBeMade();
     void warningReadWhole_data();
     void warningReadWhole();
+    void warningStandsOut();
     void fieldMenuStaysReadable();
 
 private:
@@ -597,8 +611,7 @@ void tst_AutoArbitre::failedWriteIsShown()
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.tb_words->styleSheet(), kLime);
     QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
-    QVERIFY(d.lbl_instruct->text().startsWith(valid(5)));
-    QVERIFY(d.lbl_instruct->text().contains(QStringLiteral("n'a pas pu être enregistré")));
+    QCOMPARE(shownText(d.lbl_instruct), valid(5) + kNotRecorded);
 
     // A later judgement that can be written says nothing of the sort.
     d._log.close();
@@ -670,7 +683,7 @@ void tst_AutoArbitre::fullFileSize()
         FileSizeLimit limit(rlim_t(size) + room);
         QVERIFY(limit.ok());
         run(d, {"t:zz", "enter", "enter"});
-        warned = d.lbl_instruct->text().endsWith(kNotRecorded);
+        warned = shownText(d.lbl_instruct).endsWith(kNotRecorded);
     }
     QCOMPARE(warned, missing != 0);
     QCOMPARE(d.tb_words->styleSheet(), kLime); // the verdict shows all the same
@@ -731,7 +744,7 @@ void tst_AutoArbitre::fullFileSystem()
     bool warned = false;
     while (!warned && recorded < 200) {
         run(d, {"t:zz argh", "enter", "enter"});
-        warned = d.lbl_instruct->text().endsWith(kNotRecorded);
+        warned = shownText(d.lbl_instruct).endsWith(kNotRecorded);
         if (!warned)
             ++recorded;
         run(d, {"enter"});
@@ -1092,37 +1105,50 @@ void tst_AutoArbitre::warningReadWhole()
     d._log.setFileName(QStringLiteral("/dev/full"));
     QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
     run(d, {"t:aa inpleno", "enter", "enter"});
-    QVERIFY(d.lbl_instruct->text().endsWith(kNotRecorded));
+    QCOMPARE(shownText(d.lbl_instruct),
+             kInvalid +
+                 QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de 5 "
+                                "points.") +
+                 kNotRecorded);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
     QLabel *l = d.lbl_instruct;
     QVERIFY(!l->geometry().intersects(d.tb_words->geometry()));
+    // Measured by the label itself, as it lays its text out.
     const QRect room = l->contentsRect();
-    const QRect needed = QFontMetrics(l->font(), l)
-                             .boundingRect(QRect(0, 0, room.width(), 1 << 20),
-                                           int(l->alignment()) | Qt::TextWordWrap, l->text());
-    QVERIFY2(needed.height() <= room.height() && needed.width() <= room.width(),
-             qPrintable(QStringLiteral("%1x%2 needed in %3x%4 at %5 pt")
-                            .arg(needed.width())
-                            .arg(needed.height())
-                            .arg(room.width())
-                            .arg(room.height())
-                            .arg(l->font().pointSize())));
-    // As drawn: no letter touches an edge of the label, where it would be cut.
+    const int needed = l->heightForWidth(l->width());
+    QVERIFY2(needed <= l->height(), qPrintable(QStringLiteral("%1 high needed in %2x%3 at %4 pt")
+                                                   .arg(needed)
+                                                   .arg(room.width())
+                                                   .arg(room.height())
+                                                   .arg(l->font().pointSize())));
+    // As drawn: no letter touches an edge of the label, where it would be cut; the
+    // verdict in dark letters, the warning below it in red ones.
     const QImage img = l->grab().toImage();
     auto dark = [&](int x, int y) {
         const QRgb c = img.pixel(x, y);
         return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
     };
-    int top = -1, bottom = -1;
+    auto red = [&](int x, int y) {
+        const QRgb c = img.pixel(x, y);
+        return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+    };
+    int top = -1, bottom = -1, lastDark = -1, firstRed = -1, redPixels = 0;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
-            if (dark(x, y)) {
+            const bool isDark = dark(x, y), isRed = red(x, y);
+            if (isRed) {
+                ++redPixels;
+                if (firstRed < 0)
+                    firstRed = y;
+            }
+            if (isDark)
+                lastDark = y;
+            if (isDark || isRed) {
                 if (top < 0)
                     top = y;
                 bottom = y;
-                break;
             }
         }
     }
@@ -1130,6 +1156,12 @@ void tst_AutoArbitre::warningReadWhole()
         top > 0 && bottom < img.height() - 1,
         qPrintable(
             QStringLiteral("text rows %1 to %2 of %3").arg(top).arg(bottom).arg(img.height())));
+    // Enough red for a line of bold letters, and all of it below the verdict.
+    QVERIFY2(redPixels > 20 * QFontMetrics(l->font()).height() && firstRed > lastDark,
+             qPrintable(QStringLiteral("%1 red pixels from row %2, dark ones to row %3")
+                            .arg(redPixels)
+                            .arg(firstRed)
+                            .arg(lastDark)));
     // Not shrunk more than needed where there is room: the form's size on large screens.
     if (size.width() >= 1366 && size.height() >= 768)
         QCOMPARE(l->font().pointSize(), 36);
@@ -1138,6 +1170,54 @@ void tst_AutoArbitre::warningReadWhole()
     QCOMPARE(l->text(), kInitial);
     if (size.width() >= 1024)
         QCOMPARE(l->font().pointSize(), 36);
+#endif
+}
+
+// The warning stands apart from the verdict: in the red of an invalid verdict, in bold,
+// on a line of its own after the verdict, which keeps the form's look.
+void tst_AutoArbitre::warningStandsOut()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs /dev/full");
+#else
+    dlg_autoarbitre d;
+    d._log.close();
+    d._log.setFileName(QStringLiteral("/dev/full"));
+    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    run(d, {"t:aa", "enter", "enter"});
+    QCOMPARE(d.lbl_instruct->textFormat(), Qt::RichText);
+    QTextDocument doc;
+    doc.setHtml(d.lbl_instruct->text());
+    QStringList plain, warning;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const bool red = f.charFormat().foreground().color() == QColor(Qt::red);
+            const bool bold = f.charFormat().fontWeight() >= QFont::Bold;
+            QCOMPARE(red, bold);
+            (red ? warning : plain) << f.text();
+        }
+    }
+    QCOMPARE(warning.join(QString()), kNotRecorded.mid(1));
+#if QT_CONFIG(accessibility)
+    // A screen reader reads the words, not the markup.
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(d.lbl_instruct);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), valid(5) + kNotRecorded);
+#endif
+    QCOMPARE(plain.join(QString()).replace(QChar::LineSeparator, QLatin1Char('\n')),
+             valid(5) + QLatin1Char('\n'));
+    // Cleared, the instruction is plain text again, as the form wrote it.
+    run(d, {"enter"});
+    QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
+    QCOMPARE(d.lbl_instruct->text(), kInitial);
+    // And a verdict recorded after all has no warning and no markup.
+    d._log.close();
+    d._log.setFileName(QStringLiteral("verif/again.txt"));
+    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    run(d, {"t:aa", "enter", "enter"});
+    QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
+    QCOMPARE(d.lbl_instruct->text(), valid(5));
 #endif
 }
 

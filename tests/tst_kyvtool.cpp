@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void namesOutsideTheAnsiCodePage();
     void makeSaysWhatItLeftOut_data();
     void makeSaysWhatItLeftOut();
+    void makeReadsSavedLists_data();
+    void makeReadsSavedLists();
     void makeNeverOverwritesItsInput_data();
     void makeNeverOverwritesItsInput();
     void throughPipes_data();
@@ -182,6 +185,114 @@ void tst_KyvTool::makeSaysWhatItLeftOut()
         QVERIFY2(dico.find(w), qPrintable(w));
 }
 
+namespace {
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString &text)
+{
+    QStringEncoder encoder(encoding);
+    return encoder(text);
+}
+
+} // namespace
+
+// Lists as Notepad and spreadsheets save them: with or without a byte-order mark, in
+// columns. What kyvtool cannot read is refused, with how to save it instead.
+void tst_KyvTool::makeReadsSavedLists_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("notes");    // in the error stream
+    QTest::addColumn<QStringList>("notNotes"); // never there
+
+    using E = QStringConverter;
+    const QByteArray le = "\xFF\xFE", be = "\xFE\xFF", utf8Mark = "\xEF\xBB\xBF";
+    const QStringList noLoss{QStringLiteral("laissée"), QStringLiteral("Windows-1252"),
+                             QStringLiteral("colonne")};
+
+    QTest::newRow("UTF-16 LE with its mark, CR LF (Texte Unicode)")
+        << le + encoded(E::Utf16LE, QStringLiteral("été\r\nœuvre\r\nmaison\r\n")) << 0
+        << QStringList{"ETE", "OEUVRE", "MAISON"} << QStringList{} << noLoss;
+    QTest::newRow("UTF-16 BE with its mark")
+        << be + encoded(E::Utf16BE, QStringLiteral("garçon\nchat")) << 0
+        << QStringList{"GARCON", "CHAT"} << QStringList{} << noLoss;
+    QTest::newRow("UTF-8 with its mark, first word kept")
+        << utf8Mark + QByteArray("\xc3\xa9t\xc3\xa9\nmaison\n") << 0 << QStringList{"ETE", "MAISON"}
+        << QStringList{} << noLoss;
+    QTest::newRow("spreadsheet as Texte Unicode, tab-separated")
+        << le + encoded(E::Utf16LE, QStringLiteral("mot\tdéfinition\r\nété\tsaison\t\r\nchat\r\n"))
+        << 0 << QStringList{"MOT", "ETE", "CHAT"}
+        << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des tabulations) : seule "
+                       "la première colonne a été lue."}
+        << QStringList{"laissée"};
+    QTest::newRow("spreadsheet as tab-separated ANSI text")
+        << QByteArray("\xe9t\xe9\tsaison\r\nchat\t\r\nchien\r\n") << 0
+        << QStringList{"ETE", "CHAT", "CHIEN"}
+        << QStringList{"2 ligne(s) à plusieurs colonnes",
+                       "1 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
+        << QStringList{"laissée"};
+    QTest::newRow("a second column longer than any word")
+        << QByteArray("mot\t") + QByteArray(100000, 'x') + "\nchat\n"
+        << 0 << QStringList{"MOT", "CHAT"} << QStringList{"1 ligne(s) à plusieurs colonnes"}
+        << QStringList{"laissée"};
+    QTest::newRow("an empty first column")
+        << QByteArray("\tdef\nchat\n") << 0 << QStringList{"CHAT"}
+        << QStringList{"1 ligne(s) à plusieurs colonnes", "1 ligne(s) sur 2 laissée(s) de côté : "
+                                                          "1 vide(s)"}
+        << QStringList{};
+    QTest::newRow("UTF-16 cut inside its last character")
+        << le + encoded(E::Utf16LE, QStringLiteral("chat\nmo")) + "t" << 0 << QStringList{"CHAT"}
+        << QStringList{"1 ligne(s) sur 2 laissée(s) de côté : 1 avec autre chose que des lettres"}
+        << QStringList{};
+
+    const QStringList howToSave{QStringLiteral("Enregistrez-la en texte, un mot par ligne"),
+                                QStringLiteral("« UTF-8 » ou « ANSI »")};
+    auto refused = [&](const char *name, const QByteArray &input, const QString &why) {
+        QTest::newRow(name) << input << 1 << QStringList{} << (QStringList{why} << howToSave)
+                            << QStringList{QStringLiteral("laissée")};
+    };
+    refused("UTF-16 without its mark", encoded(E::Utf16LE, QStringLiteral("maison\nchat\n")),
+            QStringLiteral("octets nuls : texte en UTF-16 sans sa marque"));
+    refused("UTF-32 with its mark",
+            QByteArray("\xFF\xFE\0\0", 4) + encoded(E::Utf32LE, QStringLiteral("maison\n")),
+            QStringLiteral("texte en UTF-32"));
+    refused("a workbook (.xlsx, .ods)", QByteArray("PK\x03\x04\x14\0\x06\0", 8) + "mots",
+            QStringLiteral("classeur ou document compressé"));
+    refused("an old Office workbook (.xls)",
+            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0'),
+            QStringLiteral("classeur ou document d'Office"));
+    refused("a PDF", "%PDF-1.4\nmaison\n", QStringLiteral("document PDF"));
+    refused("formatted text (RTF)", "{\\rtf1\\ansi maison\\par chat}",
+            QStringLiteral("texte mis en forme (RTF)"));
+}
+
+void tst_KyvTool::makeReadsSavedLists()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, notNotes);
+    QTemporaryDir dir;
+    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
+    QByteArray out, err;
+    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}, &out, &err), status);
+    const QString errText = QString::fromUtf8(err);
+    for (const QString &note : notes)
+        QVERIFY2(errText.contains(note), qPrintable(errText));
+    for (const QString &note : notNotes)
+        QVERIFY2(!errText.contains(note), qPrintable(errText));
+    if (status != 0) {
+        QVERIFY(out.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("kyv8.gli")));
+        return;
+    }
+    const Dico dico(dir.filePath("kyv8.gli"));
+    QCOMPARE(dico.size(), std::size_t(words.size()));
+    for (const QString &w : words)
+        QVERIFY2(dico.find(w), qPrintable(w));
+}
+
 void tst_KyvTool::makeNeverOverwritesItsInput_data()
 {
     QTest::addColumn<QString>("output"); // relative to the folder; the input is in.txt
@@ -230,6 +341,10 @@ void tst_KyvTool::throughPipes_data()
         << QStringLiteral("printf 'un\\ndeux\\n' | \"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\" "
                           "&& \"$KYVTOOL\" check \"$DIR/o.gli\"")
         << 0 << QStringLiteral("2 mots écrits");
+    QTest::newRow("make from a pipe, UTF-16 in two writes")
+        << QStringLiteral("{ printf '\\377'; printf '\\376m\\0o\\0t\\0\\n\\0'; } | "
+                          "\"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\"")
+        << 0 << QStringLiteral("1 mots écrits");
     QTest::newRow("named pipe nobody writes to")
         << QStringLiteral("mkfifo \"$DIR/fifo\" && \"$KYVTOOL\" check \"$DIR/fifo\"") << 1
         << QStringLiteral("aucun programme n'écrit");

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -76,6 +77,9 @@ struct MakeCounts
     qsizetype tooLong = 0;
     qsizetype repeats = 0;
     qsizetype cp1252 = 0;
+    // Lines of several columns, tab-separated as spreadsheets save them: the first
+    // column is the word.
+    qsizetype columnsCut = 0;
 };
 
 bool sameFile(const QString &a, const QString &b)
@@ -104,6 +108,11 @@ void printNotes(const MakeCounts &c)
                            "Windows-1252 (Latin-1).")
                 .arg(c.cp1252));
     }
+    if (c.columnsCut) {
+        err(QStringLiteral("%1 ligne(s) à plusieurs colonnes (séparées par des tabulations) : "
+                           "seule la première colonne a été lue.")
+                .arg(c.columnsCut));
+    }
     const qsizetype left = c.blank + c.notLetters + c.nul + c.tooLong;
     if (left) {
         QStringList why;
@@ -126,6 +135,68 @@ void printNotes(const MakeCounts &c)
         err(QStringLiteral("%1 doublon(s) écrit(s) une seule fois.").arg(c.repeats));
 }
 
+// How the words' file is read, from its first bytes.
+enum class TextKind {
+    Bytes,   // UTF-8 or Windows-1252, line by line (a UTF-8 mark is skipped)
+    Utf16LE, // "Texte Unicode" of Windows programs: UTF-16 after its mark FF FE
+    Utf16BE,
+    NotText, // what kyvtool cannot read as a list of words; `why` says what it seems to be
+};
+
+struct Detected
+{
+    TextKind kind = TextKind::Bytes;
+    qsizetype markSize = 0; // bytes of the byte-order mark, skipped
+    QString why;
+};
+
+// Enough of a file's start to know a byte-order mark or a document's signature.
+constexpr qsizetype kSniffSize = 8;
+
+Detected detectText(const QByteArray &start)
+{
+    auto has = [&](const char *prefix, qsizetype size) {
+        return start.startsWith(QByteArray::fromRawData(prefix, size));
+    };
+    if (has("\xFF\xFE\0\0", 4) || has("\0\0\xFE\xFF", 4))
+        return {TextKind::NotText, 0, QStringLiteral("texte en UTF-32")};
+    if (has("\xEF\xBB\xBF", 3))
+        return {TextKind::Bytes, 3, {}};
+    if (has("\xFF\xFE", 2))
+        return {TextKind::Utf16LE, 2, {}};
+    if (has("\xFE\xFF", 2))
+        return {TextKind::Utf16BE, 2, {}};
+    if (has("PK\x03\x04", 4))
+        return {TextKind::NotText, 0,
+                QStringLiteral("classeur ou document compressé, comme un fichier .xlsx, .ods "
+                               "ou .docx")};
+    if (has("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return {TextKind::NotText, 0,
+                QStringLiteral("classeur ou document d'Office, comme un fichier .xls ou .doc")};
+    if (has("%PDF-", 5))
+        return {TextKind::NotText, 0, QStringLiteral("document PDF")};
+    if (has("{\\rtf", 5))
+        return {TextKind::NotText, 0, QStringLiteral("texte mis en forme (RTF)")};
+    return {};
+}
+
+// Text without a mark, in UTF-16 or UTF-32, has a zero byte beside almost every letter;
+// a list of words has none, or a stray one in a damaged line.
+bool mostlyZeros(const QByteArray &block)
+{
+    return !block.isEmpty() && block.count('\0') * 10 >= block.size();
+}
+
+void explainNotText(const QString &input, const QString &why)
+{
+    err(QStringLiteral("« %1 » n'est pas une liste de mots en texte que kyvtool sait lire (%2).")
+            .arg(input, why));
+    err(QStringLiteral("Enregistrez-la en texte, un mot par ligne : dans le Bloc-notes, "
+                       "« Enregistrer sous » avec l'encodage « UTF-8 » ou « ANSI » ; dans un "
+                       "tableur, « Enregistrer sous » au type « Texte (séparateur : "
+                       "tabulation) » ou « Texte Unicode », les mots dans la première colonne."));
+}
+
 int makeList(const QString &input, const QString &output)
 {
     if (sameFile(input, output)) {
@@ -145,8 +216,10 @@ int makeList(const QString &input, const QString &output)
     QStringList words;
     QSet<QString> seen;
     MakeCounts counts;
-    const auto takeLine = [&](QByteArray line) {
+    const auto takeLine = [&](QByteArray line, bool columns) {
         ++counts.lines;
+        if (columns)
+            ++counts.columnsCut;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.contains('\0')) {
@@ -175,25 +248,21 @@ int makeList(const QString &input, const QString &output)
             words.append(word);
         }
     };
-    // Read in pieces: a file of one huge line must not be held whole.
+    // Lines are cut from the text in pieces: a file of one huge line must not be held
+    // whole. A line keeps its first column only, and is too long by that alone.
     QByteArray line;
-    bool skipping = false;
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 got = in.read(chunk, sizeof chunk);
-        if (got < 0) {
-            err(QStringLiteral("Lecture impossible de « %1 » : %2.")
-                    .arg(input, fileerror::fromFile(in, 0)));
-            return 1;
-        }
-        if (got == 0)
-            break;
+    bool skipping = false; // the line is too long: the rest of it is passed over
+    bool columns = false;  // a tab was met: the rest of the line is passed over
+    const auto feed = [&](const char *data, qsizetype size) {
         qsizetype from = 0;
-        while (from < got) {
-            const char *nl = static_cast<const char *>(std::memchr(chunk + from, '\n', got - from));
-            const qsizetype end = nl ? nl - chunk : got;
-            if (!skipping) {
-                line.append(chunk + from, end - from);
+        while (from < size) {
+            const char *nl = static_cast<const char *>(std::memchr(data + from, '\n', size - from));
+            const qsizetype end = nl ? nl - data : size;
+            if (!skipping && !columns) {
+                const char *tab =
+                    static_cast<const char *>(std::memchr(data + from, '\t', end - from));
+                columns = tab != nullptr;
+                line.append(data + from, (tab ? tab - data : end) - from);
                 if (line.size() > kMaxLine) {
                     skipping = true;
                     line.clear();
@@ -204,19 +273,74 @@ int makeList(const QString &input, const QString &output)
             if (skipping) {
                 ++counts.lines;
                 ++counts.tooLong;
-                skipping = false;
             } else {
-                takeLine(line);
+                takeLine(line, columns);
             }
+            skipping = columns = false;
             line.clear();
             from = end + 1;
         }
+    };
+
+    char chunk[64 * 1024];
+    // The first bytes tell how the text is written; a pipe may give them bit by bit.
+    qint64 got = 0;
+    while (got < kSniffSize) {
+        const qint64 more = in.read(chunk + got, sizeof chunk - got);
+        if (more < 0) {
+            err(QStringLiteral("Lecture impossible de « %1 » : %2.")
+                    .arg(input, fileerror::fromFile(in, 0)));
+            return 1;
+        }
+        if (more == 0)
+            break;
+        got += more;
     }
+    Detected detected = detectText(QByteArray::fromRawData(chunk, got));
+    if (detected.kind == TextKind::Bytes && mostlyZeros(QByteArray::fromRawData(chunk, got))) {
+        detected = {TextKind::NotText, 0,
+                    QStringLiteral("octets nuls : texte en UTF-16 sans sa marque au début, ou "
+                                   "fichier qui n'est pas du texte")};
+    }
+    if (detected.kind == TextKind::NotText) {
+        explainNotText(input, detected.why);
+        return 1;
+    }
+    // UTF-16 becomes UTF-8 as it comes, so that lines are cut and read as in any list.
+    std::optional<QStringDecoder> utf16;
+    if (detected.kind == TextKind::Utf16LE)
+        utf16.emplace(QStringDecoder::Utf16LE);
+    else if (detected.kind == TextKind::Utf16BE)
+        utf16.emplace(QStringDecoder::Utf16BE);
+    qsizetype from = detected.markSize;
+    qint64 utf16Bytes = 0;
+    for (;;) {
+        if (utf16) {
+            utf16Bytes += got - from;
+            const QByteArray utf8 =
+                QString((*utf16)(QByteArrayView(chunk + from, got - from))).toUtf8();
+            feed(utf8.constData(), utf8.size());
+        } else {
+            feed(chunk + from, got - from);
+        }
+        got = in.read(chunk, sizeof chunk);
+        from = 0;
+        if (got < 0) {
+            err(QStringLiteral("Lecture impossible de « %1 » : %2.")
+                    .arg(input, fileerror::fromFile(in, 0)));
+            return 1;
+        }
+        if (got == 0)
+            break;
+    }
+    // An odd byte left at the end is half a character, and the last line no word.
+    if (utf16 && utf16Bytes % 2 != 0 && !skipping && !columns)
+        line += "\xEF\xBF\xBD";
     if (skipping) {
         ++counts.lines;
         ++counts.tooLong;
-    } else if (!line.isEmpty()) {
-        takeLine(line);
+    } else if (!line.isEmpty() || columns) {
+        takeLine(line, columns);
     }
     if (words.isEmpty()) {
         err(QStringLiteral("« %1 » ne contient aucun mot utilisable.").arg(input));
@@ -279,7 +403,8 @@ int main(int argc, char *argv[])
     }
     err(QStringLiteral("Usage :\n"
                        "  kyvtool make LISTE.txt kyv8.gli   écrit une liste de mots à partir "
-                       "d'un mot par ligne (UTF-8, ou Windows-1252)\n"
+                       "d'un mot par ligne (UTF-8, UTF-16 avec sa marque, ou Windows-1252 ; d'un "
+                       "tableau, la première colonne)\n"
                        "  kyvtool check kyv8.gli            affiche le nombre de mots, ou "
                        "l'erreur de chargement"));
     return 2;

@@ -34,6 +34,8 @@ constexpr int kMostWords = 8;
 constexpr int kLongestWord = 15;
 
 const char *const kBanners[] = {"Brivane-8", "V V V", "X X X"};
+// The red of an invalid verdict ("background-color: red;").
+const char *const kWarningColour = "red";
 
 // Two presses of Enter this close together are one player's double tap, not the other
 // player confirming or the table moving on: the announcement and the verdict stay at
@@ -199,9 +201,24 @@ void dlg_autoarbitre::_fitWords()
 // is its text, and QLabel raises a name change with each new text. The focus stays in
 // the word field, so a new instruction or a verdict is also raised as an alert, for the
 // reader to speak it as it appears.
-void dlg_autoarbitre::_showInstruction(const QString &text)
+void dlg_autoarbitre::_showInstruction(const QString &text, const QString &warning)
 {
-    lbl_instruct->setText(text);
+    if (warning.isEmpty()) {
+        lbl_instruct->setTextFormat(Qt::AutoText);
+        lbl_instruct->setText(text);
+    } else {
+        // A warning below the verdict, in the verdict's red and in bold: it says that
+        // the judgement must be noted by hand, and must not pass for one more line of
+        // the instruction.
+        auto html = [](const QString &plain) {
+            return plain.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+        };
+        lbl_instruct->setTextFormat(Qt::RichText);
+        lbl_instruct->setText(html(text) + QLatin1String("<br><span style=\"color: ") +
+                              QLatin1String(kWarningColour) +
+                              QLatin1String("; font-weight: bold;\">") + html(warning) +
+                              QLatin1String("</span>"));
+    }
     _fitInstruction();
 #if QT_CONFIG(accessibility)
     QAccessibleEvent alert(lbl_instruct, QAccessible::Alert);
@@ -335,11 +352,10 @@ void dlg_autoarbitre::_judge()
                    .arg(penalty);
     }
     const bool recorded = _logcommit();
-    QString instruction = _tr(text);
-    if (!recorded)
-        instruction += _tr(QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré "
-                                          "dans le journal."));
-    _showInstruction(instruction);
+    _showInstruction(_tr(text), recorded
+                                    ? QString()
+                                    : _tr(QStringLiteral("Attention : ce jugement n'a pas pu être "
+                                                         "enregistré dans le journal.")));
 
     tb_words->setStyleSheet(valid ? QStringLiteral("background-color: lime;")
                                   : QStringLiteral("background-color: red;"));
@@ -363,6 +379,7 @@ void dlg_autoarbitre::_resetUi()
     const QString banner = QLatin1String(kBanners[0]);
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
+    lbl_instruct->setTextFormat(Qt::AutoText);
     retranslateUi(this);
     _fitInstruction();
     _fitWords();

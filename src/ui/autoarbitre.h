@@ -45,7 +45,8 @@ private slots:
 
 private:
     void _setWordsFilter(bool etat = true);
-    void _showInstruction(const QString &text);
+    // `warning`, when there is one, is shown below `text`, in red and bold.
+    void _showInstruction(const QString &text, const QString &warning = QString());
     void _fitWords();
     void _fitInstruction();
     void _announce();

@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QtMath>
 
 namespace {
 
@@ -83,12 +86,29 @@ void fitLabelText(QLabel *label, const QFont &specified, const QSize &room)
     const QString text = label->text();
     QFont font = specified;
     int needed = 0;
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    // As QLabel lays out a rich text: a document without margins, wrapped at the width.
+    auto richSize = [&]() {
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        QTextOption option(label->alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(option);
+        doc.setHtml(text);
+        QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        doc.rootFrame()->setFrameFormat(frame);
+        doc.setTextWidth(room.width());
+        return QSize(qCeil(doc.idealWidth()), qCeil(doc.size().height()));
+    };
     // As QLabel measures a word-wrapped plain text for its height.
     auto fitsAt = [&](int points) {
         font.setPointSize(points);
-        const QRect r = QFontMetrics(font, label)
-                            .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
-                                          int(label->alignment()) | Qt::TextWordWrap, text);
+        const QRect r = rich ? QRect(QPoint(0, 0), richSize())
+                             : QFontMetrics(font, label)
+                                   .boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text);
         // A descender such as the j of "journal" may reach the last row of the line
         // box: a little room below keeps it off the label's edge.
         needed = r.height() + QFontMetrics(font, label).descent() / 4 + 1;

@@ -13,11 +13,11 @@ class QLineEdit;
 // readable floor). The rest of `specified` (family, weight) is kept.
 void fitFieldText(QLineEdit *field, const QFont &specified);
 
-// Gives the word-wrapped `label` the point size of `specified` when its whole text fits
-// `room` at that size, else the largest size at which it does, and makes the label at
-// least as high as its text then needs: every line read whole, none cut at the label's
-// edges, as long as the label's layout can give it `room`. The rest of `specified` is
-// kept.
+// Gives the word-wrapped `label`, plain or rich text, the point size of `specified` when
+// its whole text fits `room` at that size, else the largest size at which it does, and
+// makes the label at least as high as its text then needs: every line read whole, none
+// cut at the label's edges, as long as the label's layout can give it `room`. The rest
+// of `specified` is kept.
 void fitLabelText(QLabel *label, const QFont &specified, const QSize &room);
 
 // For a context-menu event of `field`: shows the line edit's standard edit menu in the

@@ -3,8 +3,8 @@
 # window manager: a double tap of Enter neither confirms a move for the challenged
 # player nor clears the verdict; a log folder deleted while the dialog is open is made
 # again with the next judgement in it; and when a judgement cannot be recorded, the
-# warning is read back whole from the screen (tesseract, French) on small and large
-# screens at 100 to 200 % scaling. SHOTS=folder keeps the screenshots.
+# warning is read back whole from the screen (tesseract, French), in red where the
+# verdict is not, on small and large screens at 100 to 200 % scaling. SHOTS=folder keeps the screenshots.
 # Usage: table.sh BRIVANE KYVTOOL
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
@@ -88,6 +88,17 @@ got=$(sed -E 's#^[0-9]{2}/[0-9]{2}/[0-9]{4} - [0-9]{2}:[0-9]{2}:[0-9]{2} -> ##' 
 [ "$got" = "${expected%$'\n'}" ] || fail "log made again holds: $(cat -A "$LOG")"
 close_judging
 
+# red_in_word WORD: pixels of a clear red inside the box of the first WORD read by
+# tesseract (words.tsv, in the coordinates of colour.png); nothing when it was not read.
+red_in_word() {
+    local box
+    box=$(awk -F'\t' -v w="$1" 'NR > 1 && $12 == w { print $9 "x" $10 "+" $7 "+" $8; exit }' \
+        "$WORK/words.tsv")
+    [ -n "$box" ] || { echo -1; return; }
+    /usr/bin/convert "$WORK/colour.png" -crop "$box" -depth 8 txt:- |
+        awk -F'[(),]' 'NR > 1 && $3 >= 180 && $4 <= 90 && $5 <= 90 { n++ } END { print n + 0 }'
+}
+
 # warning_read GEOMETRY SCALE NAME: the judgement cannot be recorded (a plain file stands
 # where the log folder was), and the whole warning is read back from the screen.
 warning_read() {
@@ -105,18 +116,28 @@ warning_read() {
     rm -rf "$WORK/run/verif"
     echo 'not a folder' >"$WORK/run/verif"
     xdotool key Return
+    # The screenshot that shows the red field is the one read: the verdict lasts ten
+    # seconds, and on a busy machine a 4K screenshot takes several.
     wait_colour "$DLG" '#FF0000' "$3: no verdict"
-    sleep 0.5
-    import -window root "$WORK/shot.png"
     keep "$3"
     # Read at a size tesseract likes: large screens are scaled down, small ones up.
-    /usr/bin/convert "$WORK/shot.png" -resize 1600x -colorspace Gray "$WORK/ocr.png"
-    tesseract "$WORK/ocr.png" - -l fra 2>/dev/null | tr '\n' ' ' | tr -s ' ' >"$WORK/read.txt"
+    /usr/bin/convert "$WORK/shot.png" -resize 1600x "$WORK/colour.png"
+    /usr/bin/convert "$WORK/colour.png" -colorspace Gray "$WORK/ocr.png"
+    # Word by word, with where each one is (columns 7 to 10: left, top, width, height).
+    tesseract "$WORK/ocr.png" - -l fra tsv 2>/dev/null >"$WORK/words.tsv" || true
+    awk -F'\t' 'NR > 1 && $12 != "" { printf "%s ", $12 }' "$WORK/words.tsv" >"$WORK/read.txt"
     for part in "Attention : ce jugement n'a pas pu être" "enregistré dans le journal." \
         "Le coup n'est pas valide." "pénalité de 5 points."; do
         grep -qF "$part" "$WORK/read.txt" ||
             fail "$3: « $part » not read on the screen; read: $(cat "$WORK/read.txt")"
     done
+    # The warning stands out: its words are drawn in the verdict's red, the verdict's are
+    # not.
+    local attention verdict
+    attention=$(red_in_word "Attention")
+    verdict=$(red_in_word "pénalité")
+    [ "$attention" -gt 20 ] && [ "$verdict" -eq 0 ] ||
+        fail "$3: red pixels: $attention in « Attention », $verdict in « pénalité »"
     rm -f "$WORK/run/verif"
     close_judging
     echo "$3: warning read whole"
