@@ -641,7 +641,8 @@ void tst_Dico::base64InPieces_data()
     // ranges among them, before each character of a text that holds every character of
     // the alphabet: skipped runs pass sixteen bytes at a time, and must stop at the
     // character behind them whatever its kind.
-    const QByteArray outside("\0 \t\r\n*,-.:;<>?@[\\]^_`{|}~\x7F\x80\xC3\xE1\xFF", 32);
+    static const char outsideBytes[] = "\0 \t\r\n*,-.:;<>?@[\\]^_`{|}~\x7F\x80\xC3\xE1\xFF";
+    const QByteArray outside(outsideBytes, sizeof outsideBytes - 1);
     const QByteArray plain("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     const QByteArray alphabetBytes = QByteArray::fromBase64(plain);
     QByteArray spaced;
@@ -658,9 +659,13 @@ void tst_Dico::base64InPieces_data()
             QByteArray("\r\n").repeated(100) + "=")
         << QByteArray("ABCDE") << QString();
     QTest::newRow("padding behind a long run")
-        << (QByteArray("QUJDRA") + QByteArray(50, '\t') + "==") << QByteArray("ABCD") << QString();
+        << (QByteArray("QUJDRA") + QByteArray(50, '\t') + "=" + QByteArray(20, ' ') + "=" +
+            QByteArray(40, '\n'))
+        << QByteArray("ABCD") << QString();
     QTest::newRow("misplaced padding behind a long run")
-        << (QByteArray("QU") + QByteArray(50, '\r') + "=JD") << QByteArray() << "mal placé";
+        << (QByteArray("QU") + QByteArray(50, '\r') + "=" + QByteArray(20, ' ') + "JD" +
+            QByteArray(40, ' '))
+        << QByteArray() << "mal placé";
 }
 
 void tst_Dico::base64InPieces()
