@@ -382,7 +382,7 @@ bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
                 // large enough for the rest of the text when this one may not be.
                 m_keyed = true;
                 m_textRead += p.start + p.length;
-                nextCapacity = grownCapacity(pieces, p.start + p.length + 1, false);
+                nextCapacity = grownCapacity(pieces, p.start, false);
                 done = false;
                 break;
             }

@@ -64,8 +64,8 @@ private:
     // the table is too small (`nextCapacity` then says how large to make it) or the
     // fast hash was found under attack (m_keyed is then set).
     bool fill(std::size_t pieces, std::size_t &nextCapacity);
-    // The table for the next pass, once this one stopped with the piece that ends
-    // before `seen`: `full` when it stopped because the table filled up.
+    // The table for the next pass, once this one stopped with the pieces from `seen` on
+    // not yet in: `full` when it stopped because the table filled up.
     std::size_t grownCapacity(std::size_t pieces, std::size_t seen, bool full) const;
 
     dawgkyv::TextBlock m_block;
