@@ -39,8 +39,11 @@ QString outOfMemoryCause()
 
 QString systemOutOfMemoryCause()
 {
-    return QStringLiteral("mémoire insuffisante pour charger la liste (le système n'a pas pu "
-                          "en donner assez : fermez d'autres programmes et réessayez)");
+    // Within the share, yet refused: memory short indeed, or a limit set on the program.
+    return QStringLiteral("mémoire insuffisante pour charger la liste : le système a refusé la "
+                          "mémoire qu'elle demandait ; une vraie liste n'en prend que quelques "
+                          "mégaoctets, ce fichier n'est donc sans doute pas une liste de mots "
+                          "(si c'en est une, fermez d'autres programmes et réessayez)");
 }
 
 QString tooLargeCause()
