@@ -13,6 +13,16 @@
 //   hostile shape MB K OUT       the same shape with random entries instead
 //   hostile hide WORDS K P OUT   the words of the file WORDS (one a line, A to Z only),
 //                                then 2^K colliding entries behind one prefix of P bytes
+//   hostile noise MB OUT         MB mebibytes of 15-byte entries of random bytes (no
+//                                commas): a text that zlib cannot shrink
+//   hostile grow WORDS MB OUT    the words of WORDS, then the same with "A", "B", ...
+//                                behind each, round after round, up to MB mebibytes:
+//                                a real-shaped list of any size
+//   hostile passes MB C OUT      repeats of "A", then distinct 3-byte entries placed so
+//                                that the first tables fill near the end; with C = 1,
+//                                then 2^9 entries that collide under the fast hash
+//                                whatever its seed, at the very end
+//   hostile passestwin MB C OUT  the same shape with random entries instead
 //   hostile commas MB OUT        MB mebibytes of commas (one empty entry)
 //   hostile repeats MB OUT       "A,A,A,..." over MB mebibytes (one entry)
 //
@@ -231,6 +241,83 @@ int main(int argc, char *argv[])
                 flipCollidingBlocks(w, prefix, k, mask);
             }
             append(text, w.data(), w.size());
+        }
+        return writeList(text, argv[4]) ? 0 : 1;
+    }
+    if (mode == "noise" && argc == 4) {
+        const qsizetype total = qsizetype(n) << 20;
+        text.reserve(total + 16);
+        while (text.size() < total) {
+            char w[15];
+            for (char &c : w) {
+                do
+                    c = char(g.bounded(256));
+                while (c == ',');
+            }
+            append(text, w, sizeof w);
+        }
+        return writeList(text, argv[3]) ? 0 : 1;
+    }
+    if (mode == "grow" && argc == 5) {
+        QFile words(QString::fromLocal8Bit(argv[2]));
+        if (!words.open(QIODevice::ReadOnly))
+            return 1;
+        QList<QByteArray> list;
+        while (!words.atEnd()) {
+            const QByteArray w = words.readLine().trimmed().toUpper();
+            bool letters = !w.isEmpty();
+            for (const char c : w)
+                letters = letters && c >= 'A' && c <= 'Z';
+            if (letters)
+                list << w;
+        }
+        const qsizetype total = qsizetype(std::atol(argv[3])) << 20;
+        for (int round = 0; text.size() < total; ++round) {
+            QByteArray suffix;
+            for (int r = round; r > 0; r /= 27)
+                suffix.prepend(char('A' + (r - 1) % 26));
+            for (const QByteArray &w : list) {
+                if (text.size() >= total)
+                    break;
+                const QByteArray entry = w + suffix;
+                append(text, entry.constData(), std::size_t(entry.size()));
+            }
+        }
+        return writeList(text, argv[4]) ? 0 : 1;
+    }
+    if ((mode == "passes" || mode == "passestwin") && argc == 5) {
+        // Repeats take 0.455 of the distinct entries' count, as the layout that made the
+        // loader before read a text two and a half times over only to size its table.
+        const bool twin = mode == "passestwin";
+        const bool collide = std::atoi(argv[3]) != 0;
+        const long total = n << 20;
+        const long distinct = long(double(total) / (4 + 2 * 0.455));
+        const long repeats = long(double(distinct) * 0.455);
+        for (long i = 0; i < repeats; ++i) {
+            const char a = twin ? char('A' + g.bounded(26)) : 'A';
+            append(text, &a, 1);
+        }
+        // Bytes 0x30 to 0xFF: 208 values, none a comma; entries drawn without repeats
+        // by stepping through all 208^3 with a step prime to it.
+        const long space = 208L * 208 * 208;
+        for (long i = 0; i < distinct; ++i) {
+            long v = twin ? long(g.bounded(std::uint32_t(space))) : i * 7919 % space;
+            char w[3];
+            for (char &c : w) {
+                c = char(0x30 + v % 208);
+                v /= 208;
+            }
+            append(text, w, 3);
+        }
+        if (collide) {
+            const int k = 9;
+            const std::string base = randomLetters(g, std::size_t(16 * k));
+            for (long mask = 0; mask < (1L << k); ++mask) {
+                std::string w = twin ? randomLetters(g, base.size()) : base;
+                if (!twin)
+                    flipCollidingBlocks(w, 0, k, mask);
+                append(text, w.data(), w.size());
+            }
         }
         return writeList(text, argv[4]) ? 0 : 1;
     }

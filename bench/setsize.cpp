@@ -1,8 +1,9 @@
 // Loads a word-list file as Dico does and prints what its set took: the text's size, the
 // entries, the table's slots and bytes, the passes over the text, whether the keyed hash
-// took over, and the building's work (slots visited and bytes compared). The floor of
-// a list's memory is its text plus that table. With --physical MB, the loader is told
-// the machine has that much memory, as on a small laptop.
+// took over, the bytes of text its passes read, and the building's work (slots visited
+// and bytes compared). The floor of a list's memory is its text plus that table. With
+// --physical MB, the loader is told the machine has that much memory, as on a small
+// laptop.
 #include "dawgkyv.h"
 
 #include <QString>
@@ -32,9 +33,10 @@ int main(int argc, char *argv[])
         dawgkyv::TextBlock text = dawgkyv::inflatePacked(packed, size, path);
         packed = {};
         const WordSet set(std::move(text), size);
-        std::printf("text=%zu words=%zu slots=%zu table=%zu passes=%zu keyed=%d work=%zu\n", size,
-                    set.size(), set.capacity(), set.capacity() * 4, set.passes(),
-                    int(set.usesKeyedHash()), set.buildWork());
+        std::printf("text=%zu words=%zu slots=%zu table=%zu passes=%zu keyed=%d read=%zu "
+                    "work=%zu\n",
+                    size, set.size(), set.capacity(), set.capacity() * 4, set.passes(),
+                    int(set.usesKeyedHash()), set.textRead(), set.buildWork());
     } catch (const DicoError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -23,8 +24,26 @@ namespace dawgkyv {
 
 QString outOfMemoryCause()
 {
-    return QStringLiteral("mémoire insuffisante pour charger la liste (fermez d'autres "
-                          "programmes, ou vérifiez que c'est bien une liste de mots)");
+    // Said whatever memory is free: the share is a rule of the program's, and a list
+    // that passes it is a hundred times larger than a real one.
+    const std::size_t share = memoryLimit();
+    const QString amount = share == std::numeric_limits<std::size_t>::max()
+                               ? QString()
+                               : QStringLiteral(", soit %1 Mo").arg(share >> 20);
+    return QStringLiteral("mémoire insuffisante pour charger la liste : elle demanderait plus "
+                          "que ce que le programme s'accorde (un huitième de la mémoire vive de "
+                          "l'ordinateur%1), alors qu'une vraie liste n'en prend que quelques "
+                          "mégaoctets ; ce fichier n'est très probablement pas une liste de mots")
+        .arg(amount);
+}
+
+QString systemOutOfMemoryCause()
+{
+    // Within the share, yet refused: memory short indeed, or a limit set on the program.
+    return QStringLiteral("mémoire insuffisante pour charger la liste : le système a refusé la "
+                          "mémoire qu'elle demandait ; une vraie liste n'en prend que quelques "
+                          "mégaoctets, ce fichier n'est donc sans doute pas une liste de mots "
+                          "(si c'en est une, fermez d'autres programmes et réessayez)");
 }
 
 QString tooLargeCause()
@@ -44,9 +63,11 @@ Dico::Dico(const QString &path)
         // memory down.
         packed = {};
         dico = WordSet(std::move(text), textSize);
-    } catch (const std::bad_alloc &) {
+    } catch (const dawgkyv::PastMemoryShare &) {
         // Everything taken so far is given back by now, so the report can be made.
         throw DicoError(path, dawgkyv::outOfMemoryCause());
+    } catch (const std::bad_alloc &) {
+        throw DicoError(path, dawgkyv::systemOutOfMemoryCause());
     } catch (const std::length_error &) {
         throw DicoError(path, dawgkyv::tooLargeCause());
     }

@@ -55,6 +55,11 @@ private slots:
     void everyTextLengthAroundTheReadingSteps();
     void buildWorkStaysLinear_data();
     void buildWorkStaysLinear();
+    void collidingWordsStopTheFastHashAtOnce();
+    void growingReadsTheTextLittleMoreThanTwice_data();
+    void growingReadsTheTextLittleMoreThanTwice();
+    void honestListPastSixteenMiB();
+    void firstRoomGivenBackBeforeTheRetry();
     void memoryFollowsWhatTheFileHolds();
     void oneTableAtATime_data();
     void oneTableAtATime();
@@ -631,6 +636,36 @@ void tst_Dico::base64InPieces_data()
         bytes += char(i * 37 + i / 7);
     QTest::newRow("three thousand bytes in lines of 77")
         << base64(bytes, 77, "\r\n") << bytes << QString();
+
+    // Runs of every length up to 40 of bytes outside the alphabet, those next to its
+    // ranges among them, before each character of a text that holds every character of
+    // the alphabet: skipped runs pass sixteen bytes at a time, and must stop at the
+    // character behind them whatever its kind.
+    static const char outsideBytes[] = "\0 \t\r\n*,-.:;<>?@[\\]^_`{|}~\x7F\x80\xC3\xE1\xFF";
+    const QByteArray outside(outsideBytes, sizeof outsideBytes - 1);
+    const QByteArray plain("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    const QByteArray alphabetBytes = QByteArray::fromBase64(plain);
+    QByteArray spaced;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const int run = int(i * 13 % 41);
+        for (int k = 0; k < run; ++k)
+            spaced += outside[(i + k) % outside.size()];
+        spaced += plain[i];
+    }
+    QTest::newRow("runs of skipped bytes of every length before each character")
+        << spaced + QByteArray(37, ' ') << alphabetBytes << QString();
+    QTest::newRow("long runs of spaces and line ends between groups")
+        << (QByteArray("QUJD") + QByteArray(1000, ' ') + "RE" + QByteArray(333, '\n') + "U" +
+            QByteArray("\r\n").repeated(100) + "=")
+        << QByteArray("ABCDE") << QString();
+    QTest::newRow("padding behind a long run")
+        << (QByteArray("QUJDRA") + QByteArray(50, '\t') + "=" + QByteArray(20, ' ') + "=" +
+            QByteArray(40, '\n'))
+        << QByteArray("ABCD") << QString();
+    QTest::newRow("misplaced padding behind a long run")
+        << (QByteArray("QU") + QByteArray(50, '\r') + "=" + QByteArray(20, ' ') + "JD" +
+            QByteArray(40, ' '))
+        << QByteArray() << "mal placé";
 }
 
 void tst_Dico::base64InPieces()
@@ -639,7 +674,7 @@ void tst_Dico::base64InPieces()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, cause);
 
-    for (int piece = 1; piece <= 9; ++piece) {
+    for (const qsizetype piece : {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 31, 64, 1000}) {
         const QByteArray context = "pieces of " + QByteArray::number(piece);
         dawgkyv::Base64Decoder decoder(QStringLiteral("t"));
         QByteArray out(text.size() + 3, '\0');
@@ -800,6 +835,163 @@ void tst_Dico::buildWorkStaysLinear()
         near[near.size() - 1] = '#';
         QVERIFY(!set.contains(std::string_view(near.constData(), std::size_t(near.size()))));
     }
+}
+
+// Colliding words at the end of a long list of ordinary ones, which earned the pass a
+// budget of twice the text: the first insertion that compares in vain more often than
+// a random list ever does gives the fast hash up there, so that the whole build costs
+// about what two builds of a random twin of the list cost, not the budget on top.
+void tst_Dico::collidingWordsStopTheFastHashAtOnce()
+{
+    const QList<QByteArray> ordinary = randomWords(100000, 8, 11);
+    const QList<QByteArray> colliding = fastHashCollisions(9);
+    const WordSet hostile = wordSetOf(joined(ordinary + colliding));
+    const WordSet twin =
+        wordSetOf(joined(ordinary + randomWords(512, colliding.first().size(), 12)));
+    QVERIFY(hostile.usesKeyedHash());
+    QVERIFY(!twin.usesKeyedHash());
+    QCOMPARE(hostile.size(), std::size_t(100512));
+    QVERIFY2(
+        hostile.buildWork() <= 3 * twin.buildWork(),
+        qPrintable(QStringLiteral("%1 against %2").arg(hostile.buildWork()).arg(twin.buildWork())));
+    for (const QByteArray &w : colliding)
+        QVERIFY(hostile.contains(std::string_view(w.constData(), std::size_t(w.size()))));
+}
+
+// Lists whose new words come where a pass that guesses from what it has read is
+// fooled: repeats first, then the distinct words, so that each pass fills its table
+// near the end. The text is read little more than twice over in all, passes given up
+// included, and the set holds exactly its pieces.
+void tst_Dico::growingReadsTheTextLittleMoreThanTwice_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    // Every word of three letters, four bytes each with its comma, in a scrambled
+    // order, after `repeats` times "A": the first table has one slot for eight bytes of
+    // text, and the words fill it near the end.
+    const auto layout = [](int repeats, int distinct) {
+        QList<QByteArray> words(repeats, QByteArray("A"));
+        for (int i = 0; i < distinct; ++i) {
+            QByteArray w(3, 'A');
+            for (int k = 0, n = i * 7919 % 17576; k < 3; ++k, n /= 26)
+                w[k] = char('A' + n % 26);
+            words << w;
+        }
+        return joined(words);
+    };
+    QTest::newRow("2,000 repeats, then the words") << layout(2000, 17576);
+    QTest::newRow("8,000 repeats, then the words") << layout(8000, 17576);
+    QTest::newRow("50,000 repeats, then the words") << layout(50000, 17576);
+    QTest::newRow("6,000 words, 30,000 repeats, then all the words")
+        << layout(0, 6000) + "," + layout(30000, 17576);
+}
+
+void tst_Dico::growingReadsTheTextLittleMoreThanTwice()
+{
+    QFETCH(QByteArray, text);
+
+    // Each set draws its own key: three of them.
+    for (int key = 0; key < 3; ++key) {
+        const WordSet set = wordSetOf(text);
+        QVERIFY2(set.textRead() <= std::size_t(text.size()) * 21 / 10,
+                 qPrintable(QStringLiteral("%1 bytes read for %2, %3 passes")
+                                .arg(set.textRead())
+                                .arg(text.size())
+                                .arg(set.passes())));
+    }
+    const WordSet set = wordSetOf(text);
+    QSet<QByteArray> pieces;
+    for (const QByteArray &w : text.split(','))
+        pieces.insert(w);
+    QCOMPARE(set.size(), std::size_t(pieces.size()));
+    for (const QByteArray &w : std::as_const(pieces))
+        QVERIFY(set.contains(std::string_view(w.constData(), std::size_t(w.size()))));
+}
+
+// Past 16 MiB of text the offsets take more than 24 bits of a slot, and fewer bits of
+// the hash are left beside them: an ordinary list of words of ordinary lengths must
+// still be built in one pass of the fast hash, the watch never taking it for an attack.
+void tst_Dico::honestListPastSixteenMiB()
+{
+    QByteArray text;
+    text.reserve(18 << 20);
+    quint32 seed = 5;
+    while (text.size() < (17 << 20)) {
+        if (!text.isEmpty())
+            text += ',';
+        seed = seed * 1103515245u + 12345u;
+        const int length = 6 + int(seed >> 29); // 6 to 13 letters, as in a real list
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += char('A' + (seed >> 16) % 26);
+        }
+    }
+    const WordSet set = wordSetOf(text);
+    QVERIFY(!set.usesKeyedHash());
+    QCOMPARE(set.passes(), std::size_t(1));
+    QVERIFY(set.size() > 1500000);
+    // A random list visits about three slots a word and compares almost never.
+    QVERIFY2(set.buildWork() <= 4 * set.size(), qPrintable(QString::number(set.buildWork())));
+    const QByteArray last = text.mid(text.lastIndexOf(',') + 1);
+    QVERIFY(set.contains(std::string_view(last.constData(), std::size_t(last.size()))));
+    QVERIFY(set.contains(std::string_view(text.constData(), std::size_t(text.indexOf(',')))));
+    QVERIFY(!set.contains("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+}
+
+// A text that outgrows the room kept for it in the stream's block is inflated again
+// into a block of its own: the room, which the first try wrote all over, is given back
+// before that, so the load never holds both.
+void tst_Dico::firstRoomGivenBackBeforeTheRetry()
+{
+#ifdef Q_OS_LINUX
+    // A word of 1,000 letters 12,000 times: 12 MiB of text from a stream of a few
+    // kilobytes, whose file is taken for 2 MiB (room of about 8 MiB).
+    const QByteArray word = randomWords(1, 1000, 17).first();
+    const QByteArray text = joined(QList<QByteArray>(12000, word));
+    QVERIFY(writeFile(path(), wordListFile(text)));
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        QSKIP("the peak resident size cannot be reset here");
+    clear.close();
+    const auto peak = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() << 10;
+        }
+        return qint64(-1);
+    };
+    const auto resident = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() << 10;
+        }
+        return qint64(-1);
+    };
+    const qint64 before = resident();
+    std::size_t size = 0;
+    {
+        dawgkyv::PackedStream packed = dawgkyv::readPackedAssuming(path(), std::size_t(2) << 20);
+        QVERIFY(packed.offset > (std::size_t(6) << 20) && packed.offset < std::size_t(text.size()));
+        const dawgkyv::TextBlock block = dawgkyv::inflatePacked(packed, size, path());
+        QCOMPARE(size, std::size_t(text.size()));
+        QVERIFY(std::memcmp(block.data(), text.constData(), size) == 0);
+    }
+    const qint64 grown = peak() - before;
+    QVERIFY2(before > 0 && grown > 0, qPrintable(QString::number(grown)));
+    // The text and a few megabytes, not the text and the room.
+    QVERIFY2(grown < text.size() + (qint64(3) << 20),
+             qPrintable(QStringLiteral("%1 bytes more at the peak for %2 of text")
+                            .arg(grown)
+                            .arg(text.size())));
+#else
+    QSKIP("the peak resident size is read from /proc");
+#endif
 }
 
 // The real list's kind of file followed by 256 MiB of NUL bytes, which are skipped, in a

@@ -148,19 +148,19 @@ void TextBlock::prefault(std::size_t from, std::size_t end)
 #endif
 }
 
-void TextBlock::discard(std::size_t from, std::size_t end)
+bool TextBlock::discard(std::size_t from, std::size_t end)
 {
 #ifdef __linux__
     if (!m_mapping)
-        return;
+        return false;
     const std::size_t page = 4096;
     from = (from + page - 1) / page * page;
     end = std::min(end, m_size) / page * page;
-    if (from < end)
-        madvise(m_data + from, end - from, MADV_DONTNEED);
+    return from >= end || madvise(m_data + from, end - from, MADV_DONTNEED) == 0;
 #else
     (void)from;
     (void)end;
+    return false;
 #endif
 }
 
@@ -277,7 +277,7 @@ PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QSt
         // inflated: a stream past half the limit cannot be loaded. Stop reading now,
         // whether the file is huge or a pipe that never ends.
         if (checkedAdd(packed, most) > limit / 2)
-            throw std::bad_alloc();
+            throw PastMemoryShare();
         const std::size_t needed = checkedAdd(room, checkedAdd(packed, most));
         if (needed > block.size()) {
             // More than the file's size promised: what is there at the end counts.

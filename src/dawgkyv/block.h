@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace dawgkyv {
 
@@ -14,6 +15,13 @@ namespace dawgkyv {
 // list takes a few megabytes, a hundredth of that share on the smallest club laptop.
 // Without a known amount of memory, only the system's own refusals stop a load.
 std::size_t memoryLimit();
+// Thrown where a list would pass memoryLimit(). A std::bad_alloc, so that each layer
+// gives back what it holds on the way out as it would on a refusal of the system's.
+class PastMemoryShare : public std::bad_alloc
+{
+public:
+    const char *what() const noexcept override { return "word list past the memory share"; }
+};
 // For the tests: as if the machine had `bytes` of physical memory; 0 for the real amount.
 void assumePhysicalMemory(std::uint64_t bytes);
 
@@ -43,8 +51,8 @@ public:
     // one page fault each costs far more on some virtual machines.
     void prefault(std::size_t from, std::size_t end);
     // Gives the whole pages inside [from, end) back to the system, where it allows that
-    // for this block; they read as zeros if touched again.
-    void discard(std::size_t from, std::size_t end);
+    // for this block; they read as zeros if touched again. False when they are kept.
+    bool discard(std::size_t from, std::size_t end);
     // A block of `size` bytes, all present, for data about to be written in full.
     static TextBlock prefaulted(std::size_t size);
 
@@ -74,7 +82,7 @@ struct PackedStream
 // each taking its own. A pipe (a named one, /dev/stdin, a shell's <(...)) is read up to
 // its end, and a named pipe that nobody writes to gives up at once instead of waiting.
 // Anything else (a directory, a device, a socket) is refused. A stream past half of
-// memoryLimit() throws std::bad_alloc; anything else throws DicoError with a French
+// memoryLimit() throws PastMemoryShare; anything else throws DicoError with a French
 // cause.
 PackedStream readPacked(const QString &path);
 

@@ -5,6 +5,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -31,6 +35,31 @@ constexpr std::array<std::int8_t, 256> makeBase64Table()
 }
 
 constexpr auto kBase64 = makeBase64Table();
+
+// True when none of the 16 bytes at `p` is a Base64 character or "=": line ends,
+// spaces, NUL bytes, whatever a file is padded with, all skipped alike.
+inline bool noBase64In16(const char *p)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Letters of either case: (v | 0x20) - 'a' below 26, compared as signed bytes
+    // shifted by 128.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(char(128 - 'a'))),
+                                          _mm_set1_epi8(char(-128 + 26)));
+    // "/" and the digits, "/" to "9", then "+" and "=".
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - '/'))),
+                                         _mm_set1_epi8(char(-128 + 11)));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)) == 0;
+#else
+    bool none = true;
+    for (int k = 0; k < 16; ++k)
+        none &= kBase64[static_cast<unsigned char>(p[k])] == kSkip;
+    return none;
+#endif
+}
 
 } // namespace
 
@@ -64,9 +93,10 @@ std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
             break;
         const std::int8_t v = kBase64[static_cast<unsigned char>(in[i])];
         if (v == kSkip) {
-            // NUL bytes (a file padded with them, or a sparse one) pass eight at a time.
-            while (size - i > 8 && loadLittle64(in + i + 1, 8) == 0)
-                i += 8;
+            // Runs of skipped bytes (a file padded with NUL bytes, a sparse one, blank
+            // lines, spaces) pass sixteen at a time.
+            while (size - i > 16 && noBase64In16(in + i + 1))
+                i += 16;
             continue;
         }
         if (v == kPad) {
@@ -183,7 +213,7 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
 }
 
 // The most room a text may be given: what its offsets can address, and no more than
-// the loader may hold beside its `stream` bytes of stream. A text that needs more is
+// the loader may hold beside the `stream` bytes it holds already. A text that needs more is
 // refused, as too large or as out of memory, whichever bound is the lower.
 std::size_t textCeiling(std::size_t stream)
 {
@@ -194,19 +224,20 @@ std::size_t textCeiling(std::size_t stream)
 [[noreturn]] void refuseLargerText(std::size_t ceiling, const QString &path)
 {
     if (ceiling < kLimit)
-        throw std::bad_alloc();
+        throw PastMemoryShare();
     throw DicoError(path, tooLargeCause());
 }
 
 // Inflates into blocks of their own, from `capacity` bytes of room on, four times as
-// much each time the text does not fit, up to the ceiling. Each try writes all the room
+// much each time the text does not fit, up to the ceiling left beside the `held` bytes
+// (the stream, and whatever else the loader still holds). Each try writes all the room
 // it is given, so a stream that inflates past the ceiling (a bomb) is refused after
 // writing less than twice the ceiling, and holding no more than it at once.
 TextBlock inflateGrowing(libdeflate_decompressor *d, const char *deflate, std::size_t deflateSize,
-                         std::size_t capacity, std::size_t expected, std::size_t &outSize,
-                         const QString &path)
+                         std::size_t capacity, std::size_t expected, std::size_t held,
+                         std::size_t &outSize, const QString &path)
 {
-    const std::size_t ceiling = textCeiling(deflateSize);
+    const std::size_t ceiling = textCeiling(held);
     capacity = std::min(capacity, ceiling);
     for (;;) {
         TextBlock block(checkedAdd(capacity, capacity / 2), expected);
@@ -236,8 +267,8 @@ TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &ou
     // keeps half as much again behind the text for the word set's table, and the text
     // and table of real word lists, about six times the stream, may sit on large pages.
     return inflateGrowing(d.get(), deflate, size - 2,
-                          std::max<std::size_t>(times(size, 8), 64 * 1024), times(size, 6), outSize,
-                          path);
+                          std::max<std::size_t>(times(size, 8), 64 * 1024), times(size, 6), size,
+                          outSize, path);
 }
 
 TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QString &path)
@@ -257,10 +288,13 @@ TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QStrin
     if (room < packed.offset)
         refuseLargerText(ceiling, path);
     // An unusually repetitive list: the stream stays where it is while the text is
-    // inflated again into a block of its own.
+    // inflated again into a block of its own. The room the first try wrote all over is
+    // given back first; where the system keeps it, it counts against the share.
+    const bool roomGiven = packed.block.discard(0, packed.offset);
+    const std::size_t held = checkedAdd(packed.size, roomGiven ? 0 : packed.offset);
     const std::size_t capacity = times(packed.offset, 4);
     return inflateGrowing(d.get(), deflate, packed.size - 2, capacity,
-                          checkedAdd(capacity, capacity / 2), outSize, path);
+                          checkedAdd(capacity, capacity / 2), held, outSize, path);
 }
 
 std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,

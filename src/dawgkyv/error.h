@@ -22,8 +22,11 @@ private:
 
 namespace dawgkyv {
 
-// Causes shared by several layers.
+// Causes shared by several layers. outOfMemoryCause: the list would need more than the
+// loader's share of memory (see memoryLimit()); systemOutOfMemoryCause: the system
+// itself refused memory within that share.
 QString outOfMemoryCause();
+QString systemOutOfMemoryCause();
 QString tooLargeCause();
 
 } // namespace dawgkyv

@@ -143,8 +143,11 @@ std::size_t countCommas(const char *t, std::size_t size)
     return total;
 }
 
-constexpr std::uint32_t kTagShift = 24;
-constexpr std::uint32_t kOffsetMask = (1u << kTagShift) - 1;
+// A slot holds a word's offset plus one in its low bits and, above them, as many bits
+// of the word's hash as the offsets leave: eight up to 16 MiB of text, one fewer each
+// time the text doubles past that, none past 2 GiB.
+constexpr int kMostTagBits = 8;
+constexpr int kLeastOffsetBits = 32 - kMostTagBits;
 
 // Qt's hash for QHash keys, with a key of our own: SipHash, or AES rounds where the
 // processor has them. Slower than fastHash, but no file can be made to collide under
@@ -168,13 +171,13 @@ constexpr std::uint32_t kGuardSlots = 16;
 // none or when an entry with `tag` comes before it (then the word may be there already
 // and only a comparison of the text can tell). One look at eight slots costs less than
 // probing them one by one, whose stopping point the processor cannot foresee.
-unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag)
+unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag, std::uint32_t tagBits)
 {
     unsigned free = 0;
     unsigned sameTag = 0;
 #ifdef WORDSET_SSE2
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tagMask = _mm_set1_epi32(int(~kOffsetMask));
+    const __m128i tagMask = _mm_set1_epi32(int(tagBits));
     const __m128i tags = _mm_set1_epi32(int(tag));
     for (unsigned half = 0; half < 2; ++half) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * half));
@@ -186,7 +189,7 @@ unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag)
 #else
     for (unsigned k = 0; k < kWindow; ++k) {
         free |= unsigned(from[k] == 0) << k;
-        sameTag |= unsigned((from[k] & ~kOffsetMask) == tag) << k;
+        sameTag |= unsigned((from[k] & tagBits) == tag) << k;
     }
 #endif
     const unsigned first = unsigned(std::countr_zero(free | (1u << kWindow)));
@@ -198,12 +201,18 @@ unsigned freeSlotInWindow(const std::uint32_t *from, std::uint32_t tag)
 // hundred insertions (the slot's tag and the length must agree first). Work is counted
 // in slots visited plus bytes compared with words that turn out different; each new
 // word earns kWorkPerWord plus half its length for the others to spend, a repeat
-// nothing. A pass that overspends, or one insertion that spends more than a random
-// list's worst in a million, is stopped there and then: the work done before the
+// nothing. A pass that overspends is stopped there and then: the work done before the
 // keyed hash takes over is thus at most a few times the text's size.
 constexpr std::size_t kWorkPerWord = 16;
 constexpr std::size_t kWorkSlack = 4096;
-constexpr std::size_t kRunSlots = 1024;
+// Words that share one value of the fast hash under any key all compare with each
+// other. The pass's budget alone would let them spend what every word before them
+// earned (twice the text of a long list) before the watch fires; one insertion that
+// compares in vain more often than a random list's worst in a million stops the pass
+// at once. With fewer tag bits (texts past 16 MiB), more entries share a tag by
+// chance, and the bound grows with them. (A long run of slots without comparisons
+// needs words aimed at neighbouring slots, which only the key would allow: the pass's
+// budget covers the chance of one.)
 constexpr std::size_t kRunComparisons = 8;
 
 } // namespace
@@ -223,7 +232,10 @@ WordSet::WordSet(dawgkyv::TextBlock block, std::size_t size)
     // at offset `size`, so size + 1 must fit.
     if (size >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("word list text too large");
-    m_tagged = size + 1 <= kOffsetMask;
+    const int offsetBits = std::max(kLeastOffsetBits, int(std::bit_width(size + 1)));
+    m_tagBits = offsetBits < 32 ? ~std::uint32_t(0) << offsetBits : 0;
+    m_tagShift = offsetBits;
+    m_runComparisons = kRunComparisons << (offsetBits - kLeastOffsetBits);
     // The text is read 64 bytes at a time up to the end of its last 64-byte piece, and
     // a word's last piece eight bytes at a time: zeros must follow it that far. The
     // loader's blocks have that room; a block made to the text's measure is copied.
@@ -257,7 +269,7 @@ void WordSet::placeTable(std::size_t capacity)
         throw std::length_error("word list has too many words");
     const std::size_t bytes = dawgkyv::checkedMul(capacity + kGuardSlots, sizeof(std::uint32_t));
     if (dawgkyv::checkedAdd(m_textSize, bytes) > dawgkyv::memoryLimit())
-        throw std::bad_alloc();
+        throw dawgkyv::PastMemoryShare();
     // The table goes right behind the text when the block has room for it, else into a
     // block of its own; either way the one before is given back first, and so are the
     // pages behind the text that the table does not use (the spent stream).
@@ -300,15 +312,13 @@ bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
         const std::uint64_t h = m_keyed ? keyedHash(word, m_seed) : p.hash;
         const std::uint32_t tag = tagFor(h);
         std::uint32_t i = indexFor(h);
-        if (m_tagged) {
-            const unsigned free = freeSlotInWindow(m_slots + i, tag);
-            if (free < kWindow && i + free < m_capacity) {
-                spent += free + 1;
-                m_slots[i + free] = (p.start + 1) | tag;
-                ++m_count;
-                earned += kWorkPerWord + word.size() / 2;
-                return Outcome::Added;
-            }
+        const unsigned free = freeSlotInWindow(m_slots + i, tag, m_tagBits);
+        if (free < kWindow && i + free < m_capacity) {
+            spent += free + 1;
+            m_slots[i + free] = (p.start + 1) | tag;
+            ++m_count;
+            earned += kWorkPerWord + word.size() / 2;
+            return Outcome::Added;
         }
         // This insertion's own work: slots visited, bytes compared in vain.
         std::size_t run = 0;
@@ -323,24 +333,26 @@ bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
                 earned += kWorkPerWord + word.size() / 2;
                 return Outcome::Added;
             }
-            if (!m_tagged || (s & ~kOffsetMask) == tag) {
-                const std::size_t offset = (m_tagged ? (s & kOffsetMask) : s) - 1;
+            if ((s & m_tagBits) == tag) {
+                const std::size_t offset = (s & ~m_tagBits) - 1;
                 const std::size_t end = offset + word.size();
                 // Only an entry of the same length is compared byte for byte.
                 if (end <= size && (end == size || t[end] == ',')) {
                     if (word.empty() || std::memcmp(t + offset, word.data(), word.size()) == 0) {
-                        // Finding itself costs a repeat its own length: no more than
-                        // reading it did.
-                        spent += run;
-                        m_work += word.size();
+                        // A repeat spends from the budget only the words it compared
+                        // in vain: many repeats of a word that sits a few slots from
+                        // its hash's (a list of little else) are no attack, and a
+                        // file cannot place a word further without the key. Finding
+                        // itself costs it its own length, no more than reading it did.
+                        spent += comparisons * word.size();
+                        m_work += run - comparisons * word.size() + word.size();
                         return Outcome::Present;
                     }
                     run += word.size();
                     ++comparisons;
                 }
             }
-            if (!m_keyed && (run > kRunSlots + kRunComparisons * word.size() ||
-                             comparisons > kRunComparisons || spent + run > earned)) {
+            if (!m_keyed && (comparisons > m_runComparisons || spent + run > earned)) {
                 spent += run;
                 return Outcome::Starved;
             }
@@ -366,22 +378,17 @@ bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
             --queued;
             if (outcome == Outcome::Starved) {
                 // Words made to collide whatever the key of the fast hash: this pass
-                // is given up, and the next uses the keyed hash.
+                // is given up, and the next uses the keyed hash, in a table already
+                // large enough for the rest of the text when this one may not be.
                 m_keyed = true;
+                m_textRead += p.start + p.length;
+                nextCapacity = grownCapacity(pieces, p.start, false);
                 done = false;
                 break;
             }
             if (m_count >= growAt) {
-                // More distinct words than the table was made for. From what this pass
-                // has seen, guess how many the whole text holds, so that one more pass
-                // is most likely enough.
-                const std::size_t seen = std::max<std::size_t>(p.start + p.length + 1, 1);
-                const double share = double(size) / double(seen);
-                const double expected = double(m_count) * share * 1.25 + 64;
-                const std::size_t most = dawgkyv::checkedAdd(pieces, pieces / 4 + 1);
-                nextCapacity = std::min(
-                    most, std::max(dawgkyv::checkedMul(m_capacity, 2),
-                                   expected < double(most) ? std::size_t(expected) : most));
+                m_textRead += p.start + p.length;
+                nextCapacity = grownCapacity(pieces, p.start + p.length + 1, true);
                 done = false;
                 break;
             }
@@ -418,7 +425,36 @@ bool WordSet::fill(std::size_t pieces, std::size_t &nextCapacity)
             more = false;
     }
     m_work += spent;
+    if (done)
+        m_textRead += size;
     return done;
+}
+
+std::size_t WordSet::grownCapacity(std::size_t pieces, std::size_t seen, bool full) const
+{
+    // The text from `seen` on holds this many pieces at most, new words or not: with
+    // the entries so far, a table for all of them cannot fill up again.
+    const std::size_t rest =
+        seen > m_textSize ? 0 : countCommas(m_text + seen, m_textSize - seen) + 1;
+    const std::size_t most = dawgkyv::checkedAdd(m_count, rest);
+    const std::size_t enough = dawgkyv::checkedAdd(most, most / 4 + 1);
+    if (!full && most < m_capacity - m_capacity / 5)
+        return m_capacity;
+    // Else guess from what this pass has seen how many words the whole text holds.
+    // The guess may fall short where the text chose where to put its new words (near
+    // the end, behind repeats): the next pass would then stop late again, and the
+    // text be read once more for each. A table for every piece left is taken instead
+    // whenever it is at most twice the guess; when it is larger, the pieces left are
+    // so many that this pass stopped early, and each stop of that kind doubles the
+    // table at least: a list is read little more than twice over in all.
+    const double share = double(m_textSize) / double(std::max<std::size_t>(seen, 1));
+    const double expected = double(m_count) * share * 1.25 + 64;
+    // A pass stopped by the watch needs no larger table for the words it saw.
+    const std::size_t guess =
+        std::max(full ? dawgkyv::checkedMul(m_capacity, 2) : std::size_t(m_capacity),
+                 expected < double(enough) ? std::size_t(expected) : enough);
+    const std::size_t all = dawgkyv::checkedAdd(pieces, pieces / 4 + 1);
+    return std::min(all, enough / 2 <= guess ? enough : guess);
 }
 
 std::uint64_t WordSet::hashOf(std::string_view word) const
@@ -433,12 +469,13 @@ std::uint32_t WordSet::indexFor(std::uint64_t hash) const
 
 std::uint32_t WordSet::tagFor(std::uint64_t hash) const
 {
-    return m_tagged ? static_cast<std::uint32_t>(hash & 0xFF) << kTagShift : 0;
+    // The low bits of the hash: the slot's index comes from the high ones.
+    return m_tagShift < 32 ? static_cast<std::uint32_t>(hash) << m_tagShift : 0;
 }
 
 bool WordSet::matches(std::uint32_t slot, std::string_view word) const
 {
-    const std::size_t offset = (m_tagged ? (slot & kOffsetMask) : slot) - 1;
+    const std::size_t offset = (slot & ~m_tagBits) - 1;
     const std::size_t end = offset + word.size();
     if (end > m_textSize)
         return false;
@@ -462,7 +499,7 @@ bool WordSet::contains(std::string_view word) const
         const std::uint32_t s = m_slots[i];
         if (s == 0)
             return false;
-        if ((!m_tagged || (s & ~kOffsetMask) == tag) && matches(s, word))
+        if ((s & m_tagBits) == tag && matches(s, word))
             return true;
         if (++i == m_capacity)
             i = 0;

@@ -17,20 +17,25 @@
 // - the table is sized by the pieces between commas but never more than one slot for
 //   eight bytes of text, and is made again larger when the distinct words fill it, the
 //   smaller one given back first, so a file of repeated words or bare commas costs no
-//   more than its text, and any list no more than its text and one table;
+//   more than its text, and any list no more than its text and one table. The larger
+//   table is sized for every piece left when that costs at most twice a guess from the
+//   words seen, so that a list cannot make pass after pass stop near its end;
 // - the hash is keyed by a random number drawn for each set, and the building's work
-//   (slots visited, bytes compared) is watched as it is done: when one insertion, or
-//   all of them together, spend far more than a random list would (words made to
-//   collide under any key of the fast hash), the set is built again with Qt's keyed
-//   hash (SipHash or AES), against which a file cannot be prepared. Only new words
-//   earn work for the others; a repeat earns nothing. Real lists never pay for that;
+//   (slots visited, bytes compared) is watched as it is done: when one insertion
+//   compares in vain more than a random list ever does, or all of them together spend
+//   far more than a random list would (words made to collide under any key of the
+//   fast hash), the set is built again with Qt's keyed hash (SipHash or AES), against
+//   which a file cannot be prepared. Only new words earn work for the others; a repeat
+//   earns nothing and spends only its comparisons in vain. Real lists never pay for
+//   that, past 16 MiB of text included;
 // - the text and the table together stay within dawgkyv::memoryLimit().
 class WordSet
 {
 public:
     WordSet() = default;
     // Takes the block whose first `size` bytes are the comma-separated words. Throws
-    // std::bad_alloc, or std::length_error when the text is too large for the table.
+    // dawgkyv::PastMemoryShare or std::bad_alloc, or std::length_error when the text is
+    // too large for the table.
     WordSet(dawgkyv::TextBlock block, std::size_t size);
 
     // True when `word` is one of the entries, whole: a probe holding a comma never is.
@@ -38,10 +43,13 @@ public:
     std::size_t size() const { return m_count; }
 
     // For the tests and the benchmarks: how the set was built, and what it cost: slots
-    // visited and bytes compared, over every pass.
+    // visited and bytes compared (repeats: their own length too), over every pass.
     std::size_t capacity() const { return m_capacity; }
     bool usesKeyedHash() const { return m_keyed; }
     std::size_t buildWork() const { return m_work; }
+    // Bytes of text read, over every pass: each pass given up read the text up to
+    // where it stopped.
+    std::size_t textRead() const { return m_textRead; }
     std::size_t passes() const { return m_passes; }
 
 private:
@@ -56,6 +64,9 @@ private:
     // the table is too small (`nextCapacity` then says how large to make it) or the
     // fast hash was found under attack (m_keyed is then set).
     bool fill(std::size_t pieces, std::size_t &nextCapacity);
+    // The table for the next pass, once this one stopped with the pieces from `seen` on
+    // not yet in: `full` when it stopped because the table filled up.
+    std::size_t grownCapacity(std::size_t pieces, std::size_t seen, bool full) const;
 
     dawgkyv::TextBlock m_block;
     // The table, when it does not fit in the room behind the text; empty otherwise.
@@ -67,9 +78,14 @@ private:
     std::size_t m_count = 0;
     std::uint64_t m_seed = 0;
     std::size_t m_work = 0;
+    std::size_t m_textRead = 0;
     std::size_t m_passes = 0;
     bool m_keyed = false;
-    // Lists under 16 MiB keep 8 bits of each word's hash in the slot's top byte, so a
-    // probe rarely touches the text of a word that cannot match.
-    bool m_tagged = false;
+    // The slot's bits above the offset, which keep bits of each word's hash (eight of
+    // them under 16 MiB of text, fewer past it), so a probe rarely touches the text of
+    // a word that cannot match; where they start; how many comparisons in vain one
+    // insertion may make before the fast hash is judged under attack.
+    std::uint32_t m_tagBits = 0;
+    int m_tagShift = 32;
+    std::size_t m_runComparisons = 0;
 };
