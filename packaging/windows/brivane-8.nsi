@@ -120,6 +120,7 @@ Var FinishActions ; the finish page's ticked boxes, handed back (HANDBACK)
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenResumed
 !insertmacro MUI_PAGE_WELCOME
 Page custom ChoicePage ChoicePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW NoBackWhenResumed
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckInstallDir
 !insertmacro MUI_PAGE_DIRECTORY
@@ -417,6 +418,15 @@ FunctionEnd
 ; The relaunched installer goes on where the first one stood.
 Function SkipWhenResumed
     ${IfThen} $Resume = 1 ${|} Abort ${|}
+FunctionEnd
+
+; Nothing to go back to in the relaunched installer: the pages before were the first
+; process's.
+Function NoBackWhenResumed
+    ${If} $Resume = 1
+        GetDlgItem $0 $HWNDPARENT 3
+        EnableWindow $0 0
+    ${EndIf}
 FunctionEnd
 
 Function ChoicePage
