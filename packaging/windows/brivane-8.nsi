@@ -12,11 +12,28 @@
 ; password for a standard account gets an installation for all, not one in his own
 ; profile.
 ;
+; Windows gives administrator rights to a new process only, so the elevated installer
+; is another run of this file. NSIS takes /D= and the uninstaller's _?= off the command
+; line before the script sees them: the relaunch names again everything chosen so far
+; (/TOUS, /S, the folder, /SANSBUREAU, /SUITE to go on after the choice page, /ELEVE to
+; say it is the relaunch), and the process that started it waits for it. Only that
+; first process runs as the person at the keyboard: it opens what the finish page's
+; boxes ask for, and removes that account's own installation once the one for all has
+; succeeded. The elevated process may belong to another administrator, whose profile
+; and HKCU are not the user's: it never touches them.
+; Never two installations for one account: the one for all replaces the account's own,
+; and one for the account beside one for all is made only after a warning, with
+; shortcuts of another name.
+;
 ; The installer itself is 32-bit so that a 32-bit Windows can start it and say why the
 ; program cannot run there. The working folder (list kyv8.gli, judgement logs, help) is
 ; the club's: no install, upgrade or uninstall removes what is in it.
 ; -DTARGET=amd64-unicode builds the same installer as a 64-bit program, for Wines that
 ; cannot run 32-bit code; -DCOMPRESSOR=zlib, faster to build, for tests.
+; -DTEST_STANDARD_ACCOUNT, for the tests only (Wine counts every account as an
+; administrator): the account is a standard one until relaunched and an administrator
+; after; BRIVANE_TEST_UAC=refus in the environment makes Windows' prompt answer "no",
+; BRIVANE_TEST_ICACLS=COMMAND replaces the granting of rights. Never in dist/.
 
 Unicode true
 !ifndef TARGET
@@ -37,8 +54,18 @@ RequestExecutionLevel user
 ; Where the program looks for the working folder the installer set up.
 !define PRODUCT_KEY "Software\${PRODUCT}"
 !define WORKDIR_SHORTCUT "Dossier de travail de ${PRODUCT}"
+; Added to the shortcuts' names of an installation for one account beside one for all.
+!define OWN_SUFFIX " (mon compte)"
 ; Exit status of every refusal, as NSIS itself uses for an aborted installation.
 !define REFUSED 2
+; Installed, but the accounts could not be given the right to write in the shared
+; working folder.
+!define PARTIAL 3
+; Exit status of the relaunched installer whose finish page had boxes ticked: this plus
+; 1 (open the working folder) and 2 (read LISEZMOI), done by the first process.
+!define HANDBACK 0x4200
+; What ShellExecuteEx answers when the elevation is declined (ERROR_CANCELLED).
+!define CANCELLED 1223
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -56,6 +83,10 @@ VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
+!ifdef TEST_STANDARD_ACCOUNT
+; Readable in the file as it is: a test tells this build from the shipped one by it.
+VIAddVersionKey /LANG=1036 "Comments" "TEST_STANDARD_ACCOUNT : compte standard simulé, pour les tests"
+!endif
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -63,31 +94,46 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 !include "WinVer.nsh"
 !include "FileFunc.nsh"
 !include "nsDialogs.nsh"
+!include "Sections.nsh"
 
 Var AllUsers      ; 1: installation for every account
 Var WorkDir       ; the working folder, its real path
 Var DirGiven      ; 1: /D= named the program folder
 Var ChoiceMe
 Var ChoiceAll
+Var Relaunched    ; 1: this is the relaunch with administrator rights (/ELEVE)
+Var Resume        ; 1: the wizard goes on after the choice page (/SUITE)
+Var NoDesktop     ; 1: no Desktop shortcut (/SANSBUREAU)
+Var OwnInst       ; the account's own installation, replaced by the one for all
+Var OwnWork       ; its working folder
+Var OwnList       ; 1: that working folder holds a list
+Var LinkSuffix    ; OWN_SUFFIX, or nothing
+Var FinishText
+Var FinishActions ; the finish page's ticked boxes, handed back (HANDBACK)
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
-!define MUI_WELCOMEPAGE_TEXT "Cet assistant va installer ${PRODUCT} ${VERSION}, le vérificateur de mots et l'arbitre des contestations.$\r$\n$\r$\nSon dossier de travail, « ${PRODUCT} » dans vos Documents (ou dans les Documents publics pour tous les utilisateurs), reçoit la liste de mots kyv8.gli et les journaux d'arbitrage ; ni une mise à jour ni la désinstallation n'y touchent.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
+!define MUI_WELCOMEPAGE_TEXT "Cet assistant va installer ${PRODUCT} ${VERSION}, le vérificateur de mots et l'arbitre des contestations.$\r$\n$\r$\nSon dossier de travail, « ${PRODUCT} » dans vos Documents (ou dans les Documents publics pour tous les utilisateurs), reçoit la liste de mots kyv8.gli et les journaux d'arbitrage. Une mise à jour n'y remplace que l'aide (doc\brivane.chm) par une plus récente et, pour tous les utilisateurs, y rend à chaque compte le droit d'écrire ; la liste et les journaux restent, et la désinstallation garde tout le dossier.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenResumed
 !insertmacro MUI_PAGE_WELCOME
 Page custom ChoicePage ChoicePageLeave
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW NoBackWhenResumed
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckInstallDir
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} est installé.$\r$\n$\r$\nAvant de le lancer, placez la liste de mots « kyv8.gli » dans son dossier de travail :$\r$\n$WorkDir"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE FinishPre
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
+!define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Ouvrir le dossier de travail"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenWorkDir
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LISEZMOI.txt"
+!define MUI_FINISHPAGE_SHOWREADME
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Lire LISEZMOI.txt"
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION ShowReadme
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
@@ -103,9 +149,33 @@ Page custom ChoicePage ChoicePageLeave
     Quit
 !macroend
 
-; Starts this very program again with administrator rights (Windows asks for them, or
-; for an administrator's password), waits for it and leaves its exit status in $R0:
-; 1223 when the user declined. The parameters come in $R1.
+; The account's type on the stack: "Admin" when this process has administrator rights.
+!macro AccountType
+!ifdef TEST_STANDARD_ACCOUNT
+    ${If} $Relaunched = 1
+        Push "Admin"
+    ${Else}
+        Push "User"
+    ${EndIf}
+!else
+    UserInfo::GetAccountType
+!endif
+!macroend
+
+; Reads /ELEVE, the mark of the relaunch, from the parameters in $R1.
+!macro ReadRelaunched
+    StrCpy $Relaunched 0
+    ClearErrors
+    ${GetOptions} $R1 "/ELEVE" $0
+    ${IfNot} ${Errors}
+        StrCpy $Relaunched 1
+    ${EndIf}
+!macroend
+
+; Starts this very program again with administrator rights (Windows asks an
+; administrator's account for its consent, any other for an administrator's password),
+; waits for it and leaves its exit status in $R0: CANCELLED when the user declined. The
+; parameters come in $R1.
 ; SHELLEXECUTEINFO, whose pointers a 64-bit build aligns on 8 bytes.
 !if ${NSIS_PTR_SIZE} > 4
 !define /ifndef SEI_PAD "i,"
@@ -114,6 +184,13 @@ Page custom ChoicePage ChoicePageLeave
 !endif
 !macro RunElevated UN
 Function ${UN}RunElevated
+!ifdef TEST_STANDARD_ACCOUNT
+    ReadEnvStr $0 BRIVANE_TEST_UAC
+    ${If} $0 == "refus"
+        StrCpy $R0 ${CANCELLED}
+        Return
+    ${EndIf}
+!endif
     System::Call '*(&l4, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w R1, p 0, i 1, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p) p .r9'
     System::Call 'shell32::ShellExecuteExW(p r9) i .r8 ?e'
     Pop $7
@@ -195,6 +272,56 @@ Function SetContext
     StrCpy $WorkDir "$DOCUMENTS\${PRODUCT}"
 FunctionEnd
 
+; This account's own installation, if any: $OwnInst, $OwnWork, $OwnList. Read by the
+; process that runs as the user, never by the elevated one.
+Function FindOwnInstall
+    StrCpy $OwnInst ""
+    StrCpy $OwnWork ""
+    StrCpy $OwnList 0
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == ""
+    ${OrIfNot} ${FileExists} "$0\desinstaller.exe"
+        Return
+    ${EndIf}
+    StrCpy $OwnInst $0
+    ReadRegStr $OwnWork HKCU "${PRODUCT_KEY}" "DossierDeTravail"
+    ${If} $OwnWork == ""
+        SetShellVarContext current
+        StrCpy $OwnWork "$DOCUMENTS\${PRODUCT}"
+    ${EndIf}
+    ${IfThen} ${FileExists} "$OwnWork\kyv8.gli" ${|} StrCpy $OwnList 1 ${|}
+FunctionEnd
+
+; Once the installation for all has succeeded, the account's own one goes, so that it
+; has one Start-menu entry and one uninstall entry. Its list goes into the shared
+; working folder $R2 when that holds none; its logs stay where they are. $R0 becomes 1
+; if it could not be removed (said in French).
+Function RemoveOwnInstall
+    ${If} $OwnInst == ""
+    ${OrIf} $OwnInst == $INSTDIR
+        Return
+    ${EndIf}
+    ${If} $OwnList = 1
+    ${AndIfNot} ${FileExists} "$R2\kyv8.gli"
+        ClearErrors
+        CopyFiles /SILENT "$OwnWork\kyv8.gli" "$R2"
+        ${If} ${Errors}
+            MessageBox MB_OK|MB_ICONEXCLAMATION "La liste de mots « $OwnWork\kyv8.gli » n'a pas pu être copiée dans le dossier de travail partagé « $R2 » : copiez-la vous-même." /SD IDOK
+            StrCpy $R0 1
+        ${EndIf}
+    ${EndIf}
+    ClearErrors
+    ExecWait '"$OwnInst\desinstaller.exe" /S _?=$OwnInst' $0
+    ${If} ${Errors}
+    ${OrIf} $0 <> 0
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs, mais son installation pour votre compte seul, dans « $OwnInst », n'a pas pu être retirée (programme ouvert ?). Désinstallez-la (Paramètres, Applications)." /SD IDOK
+        StrCpy $R0 1
+        Return
+    ${EndIf}
+    Delete "$OwnInst\desinstaller.exe"
+    RMDir "$OwnInst"
+FunctionEnd
+
 Function .onInit
     ; Nothing is written before these checks.
     ${IfNot} ${AtLeastWin10}
@@ -213,7 +340,10 @@ Function .onInit
     StrCpy $DirGiven 0
     ${IfThen} $INSTDIR != "" ${|} StrCpy $DirGiven 1 ${|}
     StrCpy $AllUsers 0
+    StrCpy $FinishActions 0
+    StrCpy $LinkSuffix ""
     ${GetParameters} $R1
+    !insertmacro ReadRelaunched
     ClearErrors
     ${GetOptions} $R1 "/TOUS" $0
     ${IfNot} ${Errors}
@@ -224,45 +354,79 @@ Function .onInit
     ${IfNot} ${Errors}
         StrCpy $AllUsers 1
     ${EndIf}
+    StrCpy $Resume 0
+    ClearErrors
+    ${GetOptions} $R1 "/SUITE" $0
+    ${IfNot} ${Errors}
+        StrCpy $Resume 1
+    ${EndIf}
+    StrCpy $NoDesktop 0
+    ClearErrors
+    ${GetOptions} $R1 "/SANSBUREAU" $0
+    ${IfNot} ${Errors}
+        StrCpy $NoDesktop 1
+    ${EndIf}
+    Call ApplyComponents
+
+    ${If} $Relaunched = 1
+        ; The account's installation, as the first process found it.
+        StrCpy $OwnInst ""
+        StrCpy $OwnList 0
+        ClearErrors
+        ${GetOptions} $R1 "/COMPTE=" $OwnWork
+        ${If} ${Errors}
+            StrCpy $OwnWork ""
+        ${EndIf}
+        ClearErrors
+        ${GetOptions} $R1 "/LISTE" $0
+        ${IfNot} ${Errors}
+            StrCpy $OwnList 1
+        ${EndIf}
+    ${Else}
+        Call FindOwnInstall
+    ${EndIf}
+
     ${If} $AllUsers = 1
         Call ElevateForAll
         ${If} $R0 == "cancelled"
             SetErrorLevel ${REFUSED}
             Quit
         ${EndIf}
+    ${ElseIf} ${Silent}
+        Call WarnSharedInstall
     ${EndIf}
     Call SetContext
 FunctionEnd
 
-; An installation for all needs administrator rights: without them, the same
-; installer runs again with them and this one ends with its status.
-Function ElevateForAll
-    UserInfo::GetAccountType
-    Pop $0
-    ${If} $0 == "Admin"
+; An installation for this account while one for all exists: said, and the user may
+; go back; if not, its shortcuts get other names. $R0 is "back" when the user goes back.
+Function WarnSharedInstall
+    StrCpy $LinkSuffix ""
+    StrCpy $R0 ""
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == ""
+    ${OrIfNot} ${FileExists} "$0\desinstaller.exe"
         Return
     ${EndIf}
-    ${GetParameters} $R1
-    ${If} $R1 == ""
-        StrCpy $R1 "/TOUS"
-    ${Else}
-        ; /D= must stay last.
-        StrCpy $R1 "/TOUS $R1"
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "${PRODUCT} est déjà installé pour tous les utilisateurs de cet ordinateur, dans « $0 » : il est déjà dans votre menu Démarrer.$\r$\n$\r$\nL'installer aussi pour vous seul en ferait une deuxième installation, dont les raccourcis s'appelleraient « ${PRODUCT}${OWN_SUFFIX} ».$\r$\n$\r$\nOui : l'installer quand même pour vous seul.$\r$\nNon : revenir au choix (Annuler arrête l'installation sans rien changer)." /SD IDYES IDYES own
+    StrCpy $R0 "back"
+    Return
+    own:
+    StrCpy $LinkSuffix "${OWN_SUFFIX}"
+FunctionEnd
+
+; The relaunched installer goes on where the first one stood.
+Function SkipWhenResumed
+    ${IfThen} $Resume = 1 ${|} Abort ${|}
+FunctionEnd
+
+; Nothing to go back to in the relaunched installer: the pages before were the first
+; process's.
+Function NoBackWhenResumed
+    ${If} $Resume = 1
+        GetDlgItem $0 $HWNDPARENT 3
+        EnableWindow $0 0
     ${EndIf}
-    HideWindow
-    Call RunElevated
-    ${If} $R0 = 1223
-        ${If} ${Silent}
-            SetErrorLevel ${REFUSED}
-            Quit
-        ${EndIf}
-        BringToFront
-        MessageBox MB_OK|MB_ICONEXCLAMATION "L'installation pour tous les utilisateurs demande le mot de passe d'un administrateur de cet ordinateur. Rien n'a été installé.$\r$\n$\r$\nChoisissez « Pour moi seulement » pour installer ${PRODUCT} sans ces droits."
-        StrCpy $R0 "cancelled"
-        Return
-    ${EndIf}
-    SetErrorLevel $R0
-    Quit
 FunctionEnd
 
 Function ChoicePage
@@ -273,13 +437,13 @@ Function ChoicePage
     !insertmacro MUI_HEADER_TEXT "Pour qui installer ${PRODUCT} ?" "Pour votre compte seulement, ou pour tous les comptes de cet ordinateur."
     nsDialogs::Create 1018
     Pop $0
-    ${NSD_CreateRadioButton} 0 0 100% 12u "Pour moi seulement (conseillé)"
+    ${NSD_CreateRadioButton} 0 0 100% 12u "Pour &moi seulement (conseillé)"
     Pop $ChoiceMe
     ${NSD_CreateLabel} 12u 13u -12u 30u "Le programme va dans votre profil, le dossier de travail dans vos Documents. Aucun droit d'administrateur n'est demandé."
     Pop $0
-    ${NSD_CreateRadioButton} 0 48u 100% 12u "Pour tous les utilisateurs de cet ordinateur"
+    ${NSD_CreateRadioButton} 0 46u 100% 12u "Pour &tous les utilisateurs de cet ordinateur"
     Pop $ChoiceAll
-    ${NSD_CreateLabel} 12u 61u -12u 40u "Le programme va dans « Program Files », avec des raccourcis pour chaque compte, et un seul dossier de travail, partagé, dans les Documents publics. Windows demande le mot de passe d'un administrateur."
+    ${NSD_CreateLabel} 12u 59u -12u 52u "Le programme va dans « Program Files », avec des raccourcis pour chaque compte, et un seul dossier de travail, partagé, dans les Documents publics ; votre installation personnelle est alors retirée. Windows demande l'accord d'un administrateur : Oui ou Non sur son compte, son mot de passe sur un autre."
     Pop $0
     ${NSD_Check} $ChoiceMe
     nsDialogs::Show
@@ -288,12 +452,17 @@ FunctionEnd
 Function ChoicePageLeave
     ${NSD_GetState} $ChoiceAll $0
     ${If} $0 <> ${BST_CHECKED}
+        Call WarnSharedInstall
+        ${IfThen} $R0 == "back" ${|} Abort ${|}
         StrCpy $AllUsers 0
         Call SetContext
         Return
     ${EndIf}
     StrCpy $AllUsers 1
+    StrCpy $LinkSuffix ""
+    StrCpy $Resume 1
     Call ElevateForAll
+    StrCpy $Resume 0
     ${If} $R0 == "cancelled"
         StrCpy $AllUsers 0
         Abort
@@ -301,22 +470,95 @@ Function ChoicePageLeave
     Call SetContext
 FunctionEnd
 
-Function OpenWorkDir
-    ExecShell "open" "$WorkDir"
+; The finish page's boxes act as the person at the keyboard: in the relaunched
+; installer, the first process does it after (HANDBACK).
+Function HandBack
+    IntOp $0 $FinishActions + ${HANDBACK}
+    SetErrorLevel $0
 FunctionEnd
 
-; The folder must take files: a trial file, removed at once.
+Function OpenWorkDir
+    ${If} $Relaunched = 1
+        IntOp $FinishActions $FinishActions | 1
+        Call HandBack
+    ${Else}
+        ExecShell "open" "$WorkDir"
+    ${EndIf}
+FunctionEnd
+
+Function ShowReadme
+    ${If} $Relaunched = 1
+        IntOp $FinishActions $FinishActions | 2
+        Call HandBack
+    ${Else}
+        ExecShell "open" "$INSTDIR\LISEZMOI.txt"
+    ${EndIf}
+FunctionEnd
+
+; What the finish page says: where the working folder is, whether it still needs the
+; list, and where the account's own list and logs are when its installation goes.
+Function FinishPre
+    StrCpy $FinishText "${PRODUCT} est installé"
+    ${IfThen} $AllUsers = 1 ${|} StrCpy $FinishText "$FinishText pour tous les utilisateurs" ${|}
+    ${If} ${FileExists} "$WorkDir\kyv8.gli"
+        StrCpy $0 "Son dossier de travail, qui a sa liste de mots « kyv8.gli » :"
+    ${ElseIf} $OwnList = 1
+    ${AndIf} $OwnWork != ""
+        StrCpy $0 "Son dossier de travail, où la liste de mots « kyv8.gli » de votre compte est copiée :"
+    ${Else}
+        StrCpy $0 "Avant de le lancer, placez la liste de mots « kyv8.gli » dans son dossier de travail :"
+    ${EndIf}
+    StrCpy $FinishText "$FinishText.$\r$\n$\r$\n$0$\r$\n$WorkDir"
+    ${If} $AllUsers = 1
+    ${AndIf} $OwnWork != ""
+        StrCpy $FinishText "$FinishText$\r$\n$\r$\nL'installation pour votre compte seul est retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
+    ${EndIf}
+FunctionEnd
+
+; MoveControl HWND DY DH: moves control HWND down by DY pixels, or makes it DH pixels taller.
+!macro MoveControl HWND DY DH
+    System::Call '*(i, i, i, i) p .r3'
+    System::Call 'user32::GetWindowRect(p ${HWND}, p r3)'
+    System::Call 'user32::MapWindowPoints(p 0, p $mui.FinishPage, p r3, i 2)'
+    System::Call '*$3(i .r4, i .r5, i .r6, i .r7)'
+    System::Free $3
+    IntOp $5 $5 + ${DY}
+    IntOp $6 $6 - $4
+    IntOp $7 $7 - $5
+    IntOp $7 $7 + ${DY}
+    IntOp $7 $7 + ${DH}
+    ; SWP_NOZORDER | SWP_NOACTIVATE
+    System::Call 'user32::SetWindowPos(p ${HWND}, p 0, i r4, i r5, i r6, i r7, i 0x14)'
+!macroend
+
+; The finish page gives its text only a few lines above the boxes: the paths of the
+; working folders need more, and the boxes go lower (40 dialog units).
+Function FinishShow
+    System::Call '*(i 0, i 0, i 0, i 40) p .r1'
+    System::Call 'user32::MapDialogRect(p $mui.FinishPage, p r1)'
+    System::Call '*$1(i, i, i, i .r2)'
+    System::Free $1
+    !insertmacro MoveControl $mui.FinishPage.Text 0 $2
+    !insertmacro MoveControl $mui.FinishPage.Run $2 0
+    !insertmacro MoveControl $mui.FinishPage.ShowReadme $2 0
+FunctionEnd
+
+; The folder must take files: a trial file, removed at once, and kept out of the
+; progress list, where it means nothing to the user.
 Function TryInstallDir
+    SetDetailsPrint none
     ClearErrors
     CreateDirectory "$INSTDIR"
     FileOpen $0 "$INSTDIR\brivane-essai-ecriture.tmp" w
     ${If} ${Errors}
         RMDir "$INSTDIR"
+        SetDetailsPrint both
         StrCpy $R0 "Impossible d'écrire dans « $INSTDIR » : ce compte n'en a pas le droit, ou ce dossier n'est pas utilisable."
         Return
     ${EndIf}
     FileClose $0
     Delete "$INSTDIR\brivane-essai-ecriture.tmp"
+    SetDetailsPrint both
     StrCpy $R0 ""
 FunctionEnd
 
@@ -347,6 +589,12 @@ Section "${PRODUCT}" SecMain
     Call WaitUntilClosed
     StrCpy $R1 $R2
     Call WaitUntilClosed
+    ; The account's own installation, replaced by this one for all, goes after it.
+    ${If} $AllUsers = 1
+    ${AndIf} $Relaunched = 0
+        StrCpy $R1 $OwnInst
+        Call WaitUntilClosed
+    ${EndIf}
 
     ${If} $R2 != ""
         DetailPrint "Désinstallation de l'ancienne version, dans « $R2 »"
@@ -378,24 +626,36 @@ Section "${PRODUCT}" SecMain
     SetOverwrite ifnewer
     File "${STAGE}\Brivane-8\doc\brivane.chm"
     SetOverwrite on
+    StrCpy $R3 0
     ${If} $AllUsers = 1
         ; Shared by every account: each may add the list and write the logs (Users, by
-        ; its well-known identifier, whatever the language of Windows).
-        nsExec::Exec '"$SYSDIR\icacls.exe" "$WorkDir" /grant *S-1-5-32-545:(OI)(CI)M'
+        ; its well-known identifier, whatever the language of Windows). Without it a
+        ; standard account could not write its logs: said, not ignored.
+        StrCpy $1 '"$SYSDIR\icacls.exe" "$WorkDir" /grant *S-1-5-32-545:(OI)(CI)M'
+!ifdef TEST_STANDARD_ACCOUNT
+        ReadEnvStr $0 BRIVANE_TEST_ICACLS
+        ${IfThen} $0 != "" ${|} StrCpy $1 $0 ${|}
+!endif
+        nsExec::Exec $1
         Pop $0
+        ${If} $0 != 0
+            StrCpy $R3 1
+            DetailPrint "Droits des utilisateurs non donnés sur « $WorkDir » (icacls : $0)"
+            MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé, mais Windows n'a pas donné à tous les comptes le droit d'écrire dans le dossier de travail partagé (icacls : $0) :$\r$\n$WorkDir$\r$\n$\r$\nUn compte standard ne pourra pas y écrire ses journaux d'arbitrage. Un administrateur peut le lui permettre : Propriétés du dossier, onglet Sécurité, « Utilisateurs », Modification." /SD IDOK
+        ${EndIf}
     ${EndIf}
 
     ; A shortcut's working folder is the current output path.
     SetOutPath "$WorkDir"
-    CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\brivane.exe" "" "$INSTDIR\brivane.exe" 0 \
+    CreateShortCut "$SMPROGRAMS\${PRODUCT}$LinkSuffix.lnk" "$INSTDIR\brivane.exe" "" "$INSTDIR\brivane.exe" 0 \
         SW_SHOWNORMAL "" "Vérifier des mots et arbitrer les contestations"
-    CreateShortCut "$SMPROGRAMS\${WORKDIR_SHORTCUT}.lnk" "$WorkDir" "" "" 0 \
+    CreateShortCut "$SMPROGRAMS\${WORKDIR_SHORTCUT}$LinkSuffix.lnk" "$WorkDir" "" "" 0 \
         SW_SHOWNORMAL "" "La liste de mots kyv8.gli, les journaux d'arbitrage et l'aide"
 
     WriteRegStr SHCTX "${PRODUCT_KEY}" "DossierDeTravail" "$WorkDir"
     ; No value of an earlier version stays behind.
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}$LinkSuffix"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\brivane.exe,0"
@@ -410,8 +670,22 @@ SectionEnd
 
 Section "Raccourci sur le Bureau" SecDesktop
     SetOutPath "$WorkDir"
-    CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\brivane.exe" "" "$INSTDIR\brivane.exe" 0 \
+    CreateShortCut "$DESKTOP\${PRODUCT}$LinkSuffix.lnk" "$INSTDIR\brivane.exe" "" "$INSTDIR\brivane.exe" 0 \
         SW_SHOWNORMAL "" "Vérifier des mots et arbitrer les contestations"
+SectionEnd
+
+; Last: the account's own installation, once the one for all is in place, by this
+; process when it runs as the user (an administrator installing for all); a relaunched
+; one leaves it to the first process.
+Section "-Fin"
+    ${If} $AllUsers = 1
+    ${AndIf} $Relaunched = 0
+        StrCpy $R2 $WorkDir
+        StrCpy $R0 0
+        Call RemoveOwnInstall
+        ${IfThen} $R0 <> 0 ${|} SetErrorLevel 1 ${|}
+    ${EndIf}
+    ${IfThen} $R3 = 1 ${|} SetErrorLevel ${PARTIAL} ${|}
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -419,21 +693,102 @@ SectionEnd
     !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "Un raccourci « ${PRODUCT} » sur le Bureau."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+; An installation for all needs administrator rights: without them, the same
+; installer runs again with them; this one waits, then does as the user what is the
+; user's (finish page's boxes, the account's own installation) and ends with its status.
+Function ElevateForAll
+    !insertmacro AccountType
+    Pop $0
+    ${If} $0 == "Admin"
+        Return
+    ${EndIf}
+    ${If} $Relaunched = 1
+        ; Started with the rights, yet without them (User Account Control turned off):
+        ; asking again would never end.
+        !insertmacro Refuse "Windows n'a pas donné les droits d'administrateur à l'installation pour tous les utilisateurs. Rien n'a été installé.$\r$\n$\r$\nLancez l'installation depuis un compte administrateur, ou choisissez « Pour moi seulement »."
+    ${EndIf}
+    ; Nothing changes while the account's own installation cannot be removed after.
+    StrCpy $R1 $OwnInst
+    Call WaitUntilClosed
+
+    StrCpy $R1 "/TOUS /ELEVE"
+    ${IfThen} ${Silent} ${|} StrCpy $R1 "/S $R1" ${|}
+    ${IfThen} $Resume = 1 ${|} StrCpy $R1 "$R1 /SUITE" ${|}
+    ${IfNot} ${SectionIsSelected} ${SecDesktop}
+        StrCpy $R1 "$R1 /SANSBUREAU"
+    ${EndIf}
+    ${If} $OwnInst != ""
+        StrCpy $R1 '$R1 /COMPTE="$OwnWork"'
+        ${IfThen} $OwnList = 1 ${|} StrCpy $R1 "$R1 /LISTE" ${|}
+    ${EndIf}
+    ; NSIS reads /D= only last, and takes it off the command line it gives the script.
+    ${IfThen} $DirGiven = 1 ${|} StrCpy $R1 "$R1 /D=$INSTDIR" ${|}
+    HideWindow
+    Call RunElevated
+    ${If} $R0 = ${CANCELLED}
+        ${If} ${Silent}
+            SetErrorLevel ${REFUSED}
+            Quit
+        ${EndIf}
+        BringToFront
+        MessageBox MB_OK|MB_ICONEXCLAMATION "L'installation pour tous les utilisateurs demande l'accord d'un administrateur de cet ordinateur, qui n'a pas été donné. Rien n'a été installé.$\r$\n$\r$\nChoisissez « Pour moi seulement » pour installer ${PRODUCT} sans ces droits."
+        StrCpy $R0 "cancelled"
+        Return
+    ${EndIf}
+    StrCpy $1 0
+    IntOp $0 $R0 & 0xFFFFFF00
+    ${If} $0 = ${HANDBACK}
+        IntOp $1 $R0 & 0xFF
+        StrCpy $R0 0
+    ${EndIf}
+    ${If} $R0 = 0
+    ${OrIf} $R0 = ${PARTIAL}
+        ; Where the elevated installer put the program and the working folder.
+        ReadRegStr $INSTDIR HKLM "${UNINSTALL_KEY}" "InstallLocation"
+        ReadRegStr $R2 HKLM "${PRODUCT_KEY}" "DossierDeTravail"
+        Call RemoveOwnInstall
+        IntOp $0 $1 & 1
+        ${IfThen} $0 <> 0 ${|} ExecShell "open" "$R2" ${|}
+        IntOp $0 $1 & 2
+        ${IfThen} $0 <> 0 ${|} ExecShell "open" "$INSTDIR\LISEZMOI.txt" ${|}
+    ${EndIf}
+    SetErrorLevel $R0
+    Quit
+FunctionEnd
+
+; The Desktop shortcut as the command line (or the first process) chose it.
+Function ApplyComponents
+    ${If} $NoDesktop = 1
+        !insertmacro UnselectSection ${SecDesktop}
+    ${EndIf}
+FunctionEnd
+
+Var Registered    ; 1: this folder is the installation registered in this context
+
 Function un.onInit
     SetRegView 64
+    ${GetParameters} $R1
+    !insertmacro ReadRelaunched
     ; Installed for all when this folder is the one registered for all.
     StrCpy $AllUsers 0
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 != ""
     ${AndIf} $0 == $INSTDIR
         StrCpy $AllUsers 1
-        UserInfo::GetAccountType
+        !insertmacro AccountType
         Pop $0
         ${If} $0 != "Admin"
-            ${GetParameters} $R1
+            ${If} $Relaunched = 1
+                MessageBox MB_OK|MB_ICONSTOP "Windows n'a pas donné les droits d'administrateur à la désinstallation de ${PRODUCT}, installé pour tous les utilisateurs. Rien n'a été modifié." /SD IDOK
+                SetErrorLevel ${REFUSED}
+                Quit
+            ${EndIf}
+            ; NSIS takes _?= off the command line: without it, the relaunch would copy
+            ; itself elsewhere and take that folder for the installation.
+            StrCpy $R1 "$R1 /ELEVE _?=$INSTDIR"
             Call un.RunElevated
-            ${If} $R0 = 1223
-                MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs : sa désinstallation demande le mot de passe d'un administrateur. Rien n'a été modifié." /SD IDOK
+            ${If} $R0 = ${CANCELLED}
+                MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs : sa désinstallation demande l'accord d'un administrateur, qui n'a pas été donné. Rien n'a été modifié." /SD IDOK
                 StrCpy $R0 ${REFUSED}
             ${EndIf}
             SetErrorLevel $R0
@@ -443,6 +798,11 @@ Function un.onInit
     ${Else}
         SetShellVarContext current
     ${EndIf}
+    ; Shortcuts and registration are this folder's only when registered for it: an
+    ; uninstaller elsewhere never takes away the account's own installation.
+    StrCpy $Registered 0
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${IfThen} $0 == $INSTDIR ${|} StrCpy $Registered 1 ${|}
     ReadRegStr $WorkDir SHCTX "${PRODUCT_KEY}" "DossierDeTravail"
     ${IfThen} $WorkDir == "" ${|} StrCpy $WorkDir "$DOCUMENTS\${PRODUCT}" ${|}
 FunctionEnd
@@ -456,10 +816,35 @@ Section "Uninstall"
     Delete "$INSTDIR\LISEZMOI.txt"
     Delete "$INSTDIR\desinstaller.exe"
     RMDir "$INSTDIR"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}.lnk"
-    Delete "$DESKTOP\${PRODUCT}.lnk"
-    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
-    DeleteRegKey SHCTX "${PRODUCT_KEY}"
+    ${If} $Registered = 1
+        Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+        Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}.lnk"
+        Delete "$DESKTOP\${PRODUCT}.lnk"
+        Delete "$SMPROGRAMS\${PRODUCT}${OWN_SUFFIX}.lnk"
+        Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}${OWN_SUFFIX}.lnk"
+        Delete "$DESKTOP\${PRODUCT}${OWN_SUFFIX}.lnk"
+        DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+        DeleteRegKey SHCTX "${PRODUCT_KEY}"
+    ${EndIf}
     ; $WorkDir stays, with the list, the help and the logs.
+
+    ; Done only if this installation is gone (its uninstaller aside when it runs from
+    ; the folder itself: its caller removes it after).
+    StrCpy $0 ""
+    ${IfThen} ${FileExists} "$INSTDIR\brivane.exe" ${|} StrCpy $0 "$0 brivane.exe" ${|}
+    ${IfThen} ${FileExists} "$INSTDIR\kyvtool.exe" ${|} StrCpy $0 "$0 kyvtool.exe" ${|}
+    ${IfThen} ${FileExists} "$INSTDIR\dawgkyv.exe" ${|} StrCpy $0 "$0 dawgkyv.exe" ${|}
+    ${If} $EXEDIR != $INSTDIR
+    ${AndIf} ${FileExists} "$INSTDIR\desinstaller.exe"
+        StrCpy $0 "$0 desinstaller.exe"
+    ${EndIf}
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $Registered = 1
+    ${AndIf} $1 != ""
+        StrCpy $0 "$0 (inscription dans le registre)"
+    ${EndIf}
+    ${If} $0 != ""
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} n'a pas pu être entièrement retiré de « $INSTDIR » ; il reste :$0" /SD IDOK
+        SetErrorLevel 1
+    ${EndIf}
 SectionEnd

@@ -11,6 +11,11 @@ UNINSTALL_SUBKEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brivane-8'
 
 installer_setup() {
     SETUP=$WORK/Brivane-8-8.00-setup.exe
+    # Built with -DTEST_STANDARD_ACCOUNT: started from a standard account (Wine's are
+    # all administrators), relaunched as an administrator. Same name, for Wine's
+    # per-program settings.
+    SETUP_STD=$WORK/standard/Brivane-8-8.00-setup.exe
+    mkdir -p "$WORK/standard"
     USERDIR=$(dirname "$DOCS")
     PUBLIC=$WINEPREFIX/drive_c/users/Public
     MYPROGS=$USERDIR/AppData/Local/Programs/Brivane-8
@@ -27,10 +32,23 @@ data = open(sys.argv[1], 'rb').read()
 pe = struct.unpack_from('<I', data, 0x3C)[0]
 assert data[pe:pe + 4] == b'PE\0\0' and struct.unpack_from('<H', data, pe + 4)[0] == 0x14C
 PY
-    makensis -V1 -INPUTCHARSET UTF8 -DTARGET=amd64-unicode -DCOMPRESSOR=zlib -DSTAGE="$BUILD/stage" \
-        -DOUTFILE="$SETUP.tmp" -DICON="$ROOT/src/icons/brivane.ico" \
-        "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis failed"
-    mv "$SETUP.tmp" "$SETUP"
+    local define
+    for define in NO_TEST_SWITCH TEST_STANDARD_ACCOUNT; do
+        makensis -V1 -INPUTCHARSET UTF8 -D$define -DTARGET=amd64-unicode -DCOMPRESSOR=zlib \
+            -DSTAGE="$BUILD/stage" -DOUTFILE="$SETUP.$define" -DICON="$ROOT/src/icons/brivane.ico" \
+            "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis -D$define failed"
+    done
+    # The switch that plays a standard account is the tests' only: its mark (in the
+    # version information, stored as it is) is in the test build and never in dist/.
+    python3 - "$shipped" "$SETUP.TEST_STANDARD_ACCOUNT" "$SETUP.NO_TEST_SWITCH" <<'PY' ||
+import sys
+mark = 'TEST_STANDARD_ACCOUNT'.encode('utf-16-le')
+has = [mark in open(f, 'rb').read() for f in sys.argv[1:]]
+assert has == [False, True, False], has
+PY
+        fail "the mark of the tests' standard account is where it must not be, or missing"
+    mv "$SETUP.TEST_STANDARD_ACCOUNT" "$SETUP_STD"
+    mv "$SETUP.NO_TEST_SWITCH" "$SETUP"
 }
 
 # installer_reset: no trace of an earlier test, whatever it left.
@@ -80,6 +98,24 @@ reg_set() {
 setup_run() {
     STATUS=0
     timeout 120 wine "$SETUP" "$@" >/dev/null 2>&1 || STATUS=$?
+}
+
+# std_run ARG...: the installer started from a standard account, its status in STATUS.
+std_run() {
+    STATUS=0
+    timeout 180 wine "$SETUP_STD" "$@" >/dev/null 2>&1 || STATUS=$?
+}
+
+# uninstall_as_windows FOLDER [ARG...]: FOLDER's uninstaller run as Windows runs it
+# (from a copy elsewhere, the folder given by _?=) and waited for; status in STATUS.
+uninstall_as_windows() {
+    local dir=$1 copy=$WORK/au
+    shift
+    rm -rf "$copy" && mkdir -p "$copy" && cp "$dir/desinstaller.exe" "$copy/Au_.exe"
+    # _?= is read only unquoted, spaces and all, as Windows writes it: one command line
+    # for cmd, which Wine would otherwise quote.
+    STATUS=0
+    timeout 180 wine cmd /c "$(winpath "$copy/Au_.exe") $* _?=$(winpath "$dir")" >/dev/null 2>&1 || STATUS=$?
 }
 
 # uninstall_run FOLDER [ARG...]: runs FOLDER's uninstaller as Windows does (it copies
@@ -420,9 +456,261 @@ installer_running() {
     rm -rf "$workdir"
 }
 
+# --- From a club's standard account --------------------------------------------------
+# The installer built with -DTEST_STANDARD_ACCOUNT ($SETUP_STD) takes the account for a
+# standard one until it starts itself again "with the rights" (as Windows would after
+# the consent or an administrator's password), and BRIVANE_TEST_UAC=refus declines
+# that elevation as the prompt would. What Wine cannot show: the prompt itself, and an
+# administrator whose profile is not the user's (here both are the same profile, so the
+# tests check that the account's own files change only where the first process, the
+# user's, changes them).
+
+# own_state: the account's own installation as a text: its files, shortcuts, registry.
+own_state() {
+    (cd "$MYPROGS" 2>/dev/null && md5sum ./*) || echo "no $MYPROGS"
+    ls "$MYMENU" "$USERDIR/Desktop" 2>/dev/null | grep 'Brivane-8.*\.lnk$' || true
+    reg_value 'HKCU\Software\Brivane-8' DossierDeTravail
+    reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation
+    reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName
+}
+
+# all_state: the same of the installation for all.
+all_state() {
+    (cd "$ALLPROGS" 2>/dev/null && md5sum ./*) || echo "no $ALLPROGS"
+    ls "$ALLMENU" "$PUBLIC/Desktop" 2>/dev/null | grep 'Brivane-8.*\.lnk$' || true
+    reg_value 'HKLM\Software\Brivane-8' DossierDeTravail
+    reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation
+}
+
+# no_shared_install WHAT: nothing of an installation for all.
+no_shared_install() {
+    [ ! -e "$ALLPROGS" ] && [ ! -e "$PUBLIC/Documents/Brivane-8" ] || fail "$1: something for all users"
+    ls "$ALLMENU" "$PUBLIC/Desktop" 2>/dev/null | grep -q 'Brivane-8.*\.lnk$' && fail "$1: shortcuts for all users"
+    has_key "HKLM\\$UNINSTALL_SUBKEY" && fail "$1: registered in HKLM"
+    has_key 'HKLM\Software\Brivane-8' && fail "$1: HKLM\\Software\\Brivane-8 written"
+    return 0
+}
+
+# own_install: an installation for this account, with a list and a log in its working
+# folder.
+own_install() {
+    std_run /S
+    [ "$STATUS" -eq 0 ] || fail "installation for the account: status $STATUS"
+    expect_programs "$MYPROGS"
+    printf 'liste du compte\n' >"$DOCS/Brivane-8/kyv8.gli"
+    mkdir -p "$DOCS/Brivane-8/verif"
+    printf 'journal\r\n' >"$DOCS/Brivane-8/verif/brivane-log--20260101120000.txt"
+}
+
+# replaced_by_shared: the account's own installation gave way to the one for all in
+# C:\Program Files: one program folder, one Start-menu entry, one uninstall entry; the
+# account's list copied to the shared working folder, its logs where they were.
+replaced_by_shared() {
+    local shared=$PUBLIC/Documents/Brivane-8
+    expect_programs "$ALLPROGS"
+    [ ! -e "$MYPROGS" ] || fail "the account's own installation is left: $(ls "$MYPROGS")"
+    has_key "HKCU\\$UNINSTALL_SUBKEY" && fail "the account's own installation is still registered"
+    has_key 'HKCU\Software\Brivane-8' && fail "HKCU\\Software\\Brivane-8 left"
+    local links
+    links=$(ls "$MYMENU" "$ALLMENU" "$USERDIR/Desktop" "$PUBLIC/Desktop" | grep 'Brivane-8.*\.lnk$' | sort)
+    [ "$links" = "$(printf '%s\n' Brivane-8.lnk Brivane-8.lnk 'Dossier de travail de Brivane-8.lnk' | sort)" ] ||
+        fail "shortcuts: $links"
+    [ ! -e "$MYMENU/Brivane-8.lnk" ] && [ ! -e "$USERDIR/Desktop/Brivane-8.lnk" ] || fail "the account's shortcuts are left"
+    [ "$(cat "$shared/kyv8.gli" 2>/dev/null)" = 'liste du compte' ] || fail "the account's list was not copied"
+    [ "$(cat "$DOCS/Brivane-8/kyv8.gli")" = 'liste du compte' ] || fail "the account's list was touched"
+    [ -f "$DOCS/Brivane-8/verif/brivane-log--20260101120000.txt" ] || fail "the account's log is gone"
+}
+
+# From a standard account, silent, for all, in a folder of its own and without the
+# Desktop shortcut: everything chosen reaches the elevated installer. Then its
+# uninstaller, started from that account as Windows starts it, removes it all (status 0).
+installer_standard_silent() {
+    installer_setup
+    local jeux=$WINEPREFIX/drive_c/Jeux/Brivane-8 shared=$PUBLIC/Documents/Brivane-8
+    std_run /S /TOUS /SANSBUREAU '/D=C:\Jeux\Brivane-8'
+    [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
+    expect_programs "$jeux"
+    [ ! -e "$ALLPROGS" ] || fail "installed in Program Files despite /D="
+    [ "$(reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation)" = 'C:\Jeux\Brivane-8' ] ||
+        fail "registered in HKLM: $(reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation)"
+    shortcut_is "$ALLMENU/Brivane-8.lnk" 'C:\Jeux\Brivane-8\brivane.exe' "$(winpath "$shared")"
+    [ ! -e "$PUBLIC/Desktop/Brivane-8.lnk" ] || fail "a Desktop shortcut despite /SANSBUREAU"
+    [ ! -e "$MYPROGS" ] && ! has_key "HKCU\\$UNINSTALL_SUBKEY" || fail "installed for the account"
+    uninstall_as_windows "$jeux" /S
+    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
+    [ ! -e "$jeux" ] || fail "the uninstaller left: $(ls "$jeux")"
+    nothing_installed_but "$shared"
+    rm -rf "$shared"
+}
+
+# Refused elevation: silent, status 2; on the screen, said in French and back to the
+# choice. Either way nothing changes, the account's own installation included; nor
+# does a refused elevation of the uninstaller of the installation for all. And an
+# installation whose shared folder could not be opened to every account says so.
+installer_standard_refused() {
+    installer_setup
+    own_install
+    local before
+    before=$(own_state)
+    BRIVANE_TEST_UAC=refus std_run /S /TOUS
+    [ "$STATUS" -eq 2 ] || fail "refused elevation: status $STATUS, expected 2"
+    [ "$(own_state)" = "$before" ] || fail "the refused elevation changed the account's installation"
+    no_shared_install "refused elevation"
+
+    (BRIVANE_TEST_UAC=refus exec wine "$SETUP_STD" >/dev/null 2>&1) &
+    local setup=$!
+    wait_screen refus-bienvenue 'assistant va installer'
+    press Return
+    choose_for_all refus-pour-qui
+    wait_screen refus-message 'accord'
+    grep -q 'Rien n.a été installé' <<<"$SCREEN" || fail "refusal: $SCREEN"
+    press Return
+    wait_screen refus-retour 'Pour moi seulement'
+    quit_wizard $setup
+    [ "$(own_state)" = "$before" ] || fail "the refused elevation changed the account's installation"
+    no_shared_install "refused elevation, on the screen"
+    # Installed for all, but the accounts not given the right to write in the shared
+    # working folder: said, with a status of its own.
+    BRIVANE_TEST_ICACLS='C:\windows\system32\cmd.exe /c exit 5' std_run /S /TOUS
+    [ "$STATUS" -eq 3 ] || fail "rights not given: status $STATUS, expected 3"
+    expect_programs "$ALLPROGS"
+    local shared
+    shared=$(all_state)
+    BRIVANE_TEST_UAC=refus uninstall_as_windows "$ALLPROGS" /S
+    [ "$STATUS" -eq 2 ] || fail "refused elevation of the uninstaller: status $STATUS, expected 2"
+    [ "$(all_state)" = "$shared" ] || fail "the refused uninstallation changed the installation for all"
+    uninstall_as_windows "$ALLPROGS" /S
+    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
+}
+
+# quit_wizard PID: Annuler (Escape), and Oui in the box that asks whether to quit (a
+# second window of the same title, its text in Wine's language); the installer ends.
+quit_wizard() {
+    press Escape
+    local t0=$SECONDS
+    until [ "$(xdotool search --onlyvisible --name '^Installation de Brivane-8$' 2>/dev/null | wc -l)" -ge 2 ]; do
+        [ $((SECONDS - t0)) -lt 30 ] || fail "no box asking whether to quit"
+        sleep 0.2
+    done
+    shot quitter >/dev/null
+    press Return
+    timeout 60 tail --pid="$1" -f /dev/null || fail "the installer did not end"
+    wait "$1" || true
+}
+
+# choose_for_all NAME: on the choice page (its screenshot kept as NAME), "Pour tous les
+# utilisateurs" chosen and Suivant pressed.
+choose_for_all() {
+    wait_screen "$1" 'Pour moi seulement'
+    press alt+t
+    shot "$1-choisi" >/dev/null
+    press Return
+}
+
+# For all over the account's own installation, silent: from a standard account and from
+# an administrator's (no relaunch), the same end.
+installer_standard_over_own() {
+    local setup
+    for setup in standard administrator; do
+        installer_setup
+        own_install
+        if [ $setup = standard ]; then std_run /S /TOUS; else setup_run /S /TOUS; fi
+        [ "$STATUS" -eq 0 ] || fail "$setup: installation for all: status $STATUS"
+        replaced_by_shared
+        uninstall_as_windows "$ALLPROGS" /S
+        [ "$STATUS" -eq 0 ] || fail "$setup: uninstallation: status $STATUS"
+    done
+}
+
+# Page by page from a standard account over its own installation, with /D=: after "Pour
+# qui installer ?" the elevated installer goes on at the components, shows the folder
+# given, and its finish page says where the shared folder and the account's logs are;
+# the working folder opens once it has ended, and one installation remains.
+installer_standard_pages() {
+    installer_setup
+    own_install
+    (exec wine "$SETUP_STD" '/D=C:\Program Files\Brivane-8' >/dev/null 2>&1) &
+    local setup=$!
+    wait_screen pages-bienvenue 'assistant va installer'
+    press Return
+    choose_for_all pages-pour-qui
+    wait_screen pages-composants 'Bureau'
+    grep -q 'assistant va installer' <<<"$SCREEN" && fail "the elevated installer started again at the welcome page"
+    press Return
+    wait_screen pages-dossier 'Parcourir'
+    press Return
+    wait_screen pages-fin 'est installé'
+    grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Public' <<<"$SCREEN" &&
+        grep -q 'verif' <<<"$SCREEN" || fail "finish page: $SCREEN"
+    press Return
+    timeout 60 tail --pid=$setup -f /dev/null || fail "the installer did not end"
+    local status=0
+    wait $setup || status=$?
+    [ "$status" -eq 0 ] || fail "installation: status $status"
+    replaced_by_shared
+    local folder
+    folder=$(find_window '^Brivane-8$' 20) || fail "the working folder was not opened"
+    shot pages-dossier-ouvert >/dev/null
+    python3 "$HERE/../e2e/wm_close.py" "$folder"
+}
+
+# "Pour moi seulement" beside an installation for all: said in French; Non goes back,
+# and nothing is installed; silent, a second installation whose shortcuts have other
+# names. The uninstaller for all, started from the standard account, then removes that
+# one only; page by page.
+installer_standard_beside_shared() {
+    installer_setup
+    std_run /S /TOUS
+    [ "$STATUS" -eq 0 ] || fail "installation for all: status $STATUS"
+    (exec wine "$SETUP_STD" >/dev/null 2>&1) &
+    local setup=$!
+    wait_screen cote-bienvenue 'assistant va installer'
+    press Return
+    wait_screen cote-pour-qui 'Pour moi seulement'
+    press Return
+    wait_screen cote-avertissement 'déjà installé pour tous'
+    press Return # Non
+    wait_screen cote-retour 'Pour moi seulement'
+    quit_wizard $setup
+    [ ! -e "$MYPROGS" ] || fail "installed for the account after Non"
+
+    std_run /S
+    [ "$STATUS" -eq 0 ] || fail "installation for the account: status $STATUS"
+    expect_programs "$MYPROGS"
+    [ -f "$MYMENU/Brivane-8 (mon compte).lnk" ] && [ ! -e "$MYMENU/Brivane-8.lnk" ] ||
+        fail "the account's shortcuts: $(ls "$MYMENU")"
+    [ "$(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName)" = 'Brivane-8 (mon compte)' ] ||
+        fail "uninstall entry: $(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName)"
+    local before
+    before=$(own_state)
+
+    (exec wine "$ALLPROGS/desinstaller.exe" >/dev/null 2>&1) &
+    wait_screen cote-desinstallation 'conservé'
+    grep -q 'Public' <<<"$SCREEN" || fail "uninstaller page: $SCREEN"
+    press Return
+    wait_screen cote-desinstallation-fin 'Fermer'
+    press Return
+    for _ in $(seq 100); do
+        [ -e "$ALLPROGS" ] || break
+        sleep 0.2
+    done
+    [ ! -e "$ALLPROGS" ] || fail "the uninstaller left: $(ls "$ALLPROGS")"
+    [ "$(all_state)" = "no $ALLPROGS" ] || fail "left of the installation for all: $(all_state)"
+    [ "$(own_state)" = "$before" ] || fail "the uninstaller for all changed the account's installation"
+    uninstall_as_windows "$MYPROGS" /S
+    [ "$STATUS" -eq 0 ] || fail "uninstallation for the account: status $STATUS"
+    rm -rf "$DOCS/Brivane-8"
+    nothing_installed_but "$PUBLIC/Documents/Brivane-8"
+}
+
 run_test "installer: current user, Documents moved" installer_current_user
 run_test "installer: all users" installer_all_users
 run_test "installer: Windows 7 refused" installer_old_windows
 run_test "installer: folder not writable" installer_blocked
 run_test "installer: old installation elsewhere" installer_elsewhere
 run_test "installer: program running" installer_running
+run_test "installer: standard account, silent, folder and components" installer_standard_silent
+run_test "installer: standard account, elevation refused" installer_standard_refused
+run_test "installer: for all over the account's own" installer_standard_over_own
+run_test "installer: standard account, page by page" installer_standard_pages
+run_test "installer: for the account beside one for all" installer_standard_beside_shared
