@@ -92,6 +92,13 @@ display unreachable     | no_display       | fichier introuvable
 TABLE
 )
 
+# Whether the program is built with AddressSanitizer, which reserves more address space
+# than the memory rows leave. Captured first: with pipefail, grep -q closing the pipe
+# early could make ldd die of SIGPIPE and the test take a sanitized build for a plain one.
+libraries=$(ldd "$BRIVANE" 2>/dev/null) || true
+sanitized=no
+grep -q libasan <<<"$libraries" && sanitized=yes
+
 failed=0
 passed=0
 skipped=0
@@ -110,7 +117,7 @@ while IFS='|' read -r name maker cause; do
     fi
     limit=$(cat "$dir/.limit" 2>/dev/null || true)
     writer=$(cat "$dir/.writer" 2>/dev/null || true)
-    if [ -n "$limit" ] && ldd "$BRIVANE" 2>/dev/null | grep -q libasan; then
+    if [ -n "$limit" ] && [ "$sanitized" = yes ]; then
         echo "SKIP: $name: AddressSanitizer needs more address space than the limit leaves"
         skipped=$((skipped + 1))
         [ -z "$writer" ] || kill "$writer" 2>/dev/null || true

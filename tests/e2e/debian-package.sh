@@ -57,10 +57,14 @@ DESKTOP=/usr/share/applications/brivane-8.desktop
 desktop-file-validate "$DESKTOP" || fail "desktop entry rejected by desktop-file-validate"
 appstreamcli validate --no-net /usr/share/metainfo/fr.wup_logi.brivane8.metainfo.xml >"$WORK/as.txt" 2>&1 ||
     fail "appstreamcli: $(cat "$WORK/as.txt")"
+# Each output captured before grep reads it: grep -q may stop reading early, and under
+# pipefail the writer's SIGPIPE would fail the check.
 for page in brivane-8 brivane kyvtool; do
-    man -w "$page" 2>/dev/null | grep -q "^/usr/share/man/man6/" || fail "no manual page for $page"
+    where=$(man -w "$page" 2>/dev/null) || true
+    grep -q "^/usr/share/man/man6/" <<<"$where" || fail "no manual page for $page"
 done
-man brivane-8 2>/dev/null | grep -q 'DOSSIER DE TRAVAIL' || fail "the manual page of brivane-8 is not the French one"
+page=$(man brivane-8 2>/dev/null) || true
+grep -q 'DOSSIER DE TRAVAIL' <<<"$page" || fail "the manual page of brivane-8 is not the French one"
 
 EXEC=$(sed -n 's/^Exec=//p' "$DESKTOP")
 [ "$EXEC" = /usr/games/brivane-8 ] || fail "Exec line: $EXEC"

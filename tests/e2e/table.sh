@@ -9,7 +9,9 @@
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
 KYVTOOL=$2
-command -v tesseract >/dev/null && tesseract --list-langs 2>/dev/null | grep -qx fra ||
+# Captured first: under pipefail, grep -q ending the pipe early could fail it.
+languages=$(command -v tesseract >/dev/null && tesseract --list-langs 2>/dev/null) || true
+grep -qx fra <<<"$languages" ||
     { echo "SKIP: tesseract with its French data is not installed"; exit 77; }
 
 mkdir "$WORK/run"
@@ -18,16 +20,35 @@ printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$WORK/shot.png" "$SHOTS/$1.png" || true; }
 
 # colour_count WINDOW COLOUR: pixels of that colour down the column a third of the way
-# across, through the word field and clear of the logos at any scale.
+# across, through the word field and clear of the logos at any scale. Only that column
+# is taken from the screen: each look costs little, and the announcement and the
+# verdict last ten seconds however busy the machine.
 colour_count() {
-    local x
-    import -window "$1" "$WORK/shot.png"
-    x=$(($(/usr/bin/identify -format %w "$WORK/shot.png") / 3))
-    /usr/bin/convert "$WORK/shot.png" -crop "1x4000+$x+0" -depth 8 txt:- | grep -c "$2" || true
+    local info width column
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    column=$(import -window "$1" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) || return 1
+    grep -c "$2" <<<"$column" || true
 }
-wait_colour() {
-    for _ in $(seq 50); do [ "$(colour_count "$1" "$2")" -gt 10 ] && return 0; sleep 0.1; done
-    fail "$3"
+shows_colour() {
+    local n
+    n=$(colour_count "$1" "$2") && [ "$n" -gt 10 ]
+}
+shows_no_colour() {
+    local n
+    n=$(colour_count "$1" "$2") && [ "$n" -eq 0 ]
+}
+wait_colour() { until_ok 10 shows_colour "$1" "$2" || fail "$3"; }
+# screen_shows COLOUR: a screenshot of the whole screen, kept in $WORK/shot.png, shows
+# COLOUR in the column a third of the way across.
+screen_shows() {
+    local info width column
+    info=$(xwininfo -root) || return 1
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    import -window root "$WORK/shot.png" || return 1
+    column=$(/usr/bin/convert "$WORK/shot.png" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) ||
+        return 1
+    [ "$(grep -c "$1" <<<"$column")" -gt 10 ]
 }
 
 open_judging() {
@@ -36,12 +57,11 @@ open_judging() {
     APP=$!
     main=$(find_window '^Brivane-8$') || fail "no main window"
     xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    xdotool key alt+m
-    sleep 0.5
+    open_mode_menu "$main"
     xdotool key Return # the first entry: Auto-Arbitrage
     DLG=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     xdotool windowactivate --sync "$DLG" 2>/dev/null || xdotool windowfocus --sync "$DLG"
-    sleep 0.5
+    until_ok 10 has_focus "$DLG" || fail "the judging dialog does not have the keyboard"
     LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
 }
 close_judging() {
@@ -49,6 +69,16 @@ close_judging() {
     wait "$APP" 2>/dev/null || true
 }
 judgements() { grep -c 'Jugement de' "$1" 2>/dev/null || true; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# announce_then_judge: Enter announces the words typed, and once the announcement is on
+# the screen, the challenged player's Enter judges them, more than half a second later
+# (sooner, it would be taken for the challenger's double tap).
+announce_then_judge() {
+    xdotool key Return
+    wait_colour "$DLG" '#FFFF00' "${1:-}: no announcement"
+    sleep 0.7
+    xdotool key Return
+}
 
 start_x 1024x768
 start_wm
@@ -56,31 +86,29 @@ WM_PID=$!
 open_judging
 xdotool type --delay 30 'maison zorglub'
 
-# The challenger's double tap: announced, not judged.
+# The challenger's double tap: announced, not judged (a second for the second press,
+# already queued behind the first, to be handled).
 xdotool key --delay 100 Return Return
 wait_colour "$DLG" '#FFFF00' "no yellow field after a double tap"
 sleep 1
-[ "$(colour_count "$DLG" '#FFFF00')" -gt 10 ] || fail "a double tap judged the move"
+shows_colour "$DLG" '#FFFF00' || fail "a double tap judged the move"
 [ ! -s "$LOG" ] || fail "a double tap wrote a judgement: $(cat "$LOG")"
 
 # The challenged player's double tap: judged once, the verdict stays.
 xdotool key --delay 100 Return Return
 wait_colour "$DLG" '#FF0000' "no red field after the challenged player's Enter"
 sleep 1
-[ "$(colour_count "$DLG" '#FF0000')" -gt 10 ] || fail "a double tap cleared the verdict"
+shows_colour "$DLG" '#FF0000' || fail "a double tap cleared the verdict"
 [ "$(judgements "$LOG")" = 1 ] || fail "log: $(cat -A "$LOG")"
-# A press later on acts at once.
+# A press later on acts at once, well within the verdict's ten seconds.
 xdotool key Return
-for _ in $(seq 50); do [ "$(colour_count "$DLG" '#FF0000')" -eq 0 ] && break; sleep 0.1; done
-[ "$(colour_count "$DLG" '#FF0000')" -eq 0 ] || fail "Enter a second after the verdict did not clear it"
+until_ok 5 shows_no_colour "$DLG" '#FF0000' || fail "Enter a second after the verdict did not clear it"
 
 # The organiser deletes the log folder between two rounds: the next judgement is on
 # disk at the log's path all the same.
 rm -rf "$WORK/run/verif"
 xdotool type --delay 30 'abc'
-xdotool key Return
-sleep 0.7
-xdotool key Return
+announce_then_judge ABC
 wait_colour "$DLG" '#00FF00' "no lime field after judging ABC"
 [ -f "$LOG" ] || fail "the log was not made again at its path"
 expected=$'Jugement de ABC\n\tABC est bon\n\t Le coup est valide\n'
@@ -99,15 +127,13 @@ warning_read() {
     WM_PID=$!
     rm -rf "$WORK/run/verif"
     QT_SCALE_FACTOR=$2 open_judging
-    xdotool type --delay 30 'maison zorglub'
-    xdotool key Return
-    sleep 0.7
     rm -rf "$WORK/run/verif"
     echo 'not a folder' >"$WORK/run/verif"
-    xdotool key Return
-    wait_colour "$DLG" '#FF0000' "$3: no verdict"
-    sleep 0.5
-    import -window root "$WORK/shot.png"
+    xdotool type --delay 30 'maison zorglub'
+    announce_then_judge "$3"
+    # The text is read from the very screenshot that shows the verdict's red: a later
+    # one, on a busy machine, may come after its ten seconds.
+    until_ok 10 screen_shows '#FF0000' || fail "$3: no verdict"
     keep "$3"
     # Read at a size tesseract likes: large screens are scaled down, small ones up.
     /usr/bin/convert "$WORK/shot.png" -resize 1600x -colorspace Gray "$WORK/ocr.png"
