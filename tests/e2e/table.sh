@@ -17,7 +17,7 @@ grep -qx fra <<<"$languages" ||
 mkdir "$WORK/run"
 printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
-keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$WORK/shot.png" "$SHOTS/$1.png" || true; }
+keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && /usr/bin/convert "$WORK/shot.ppm" "$SHOTS/$1.png" || true; }
 
 # colour_count WINDOW COLOUR: pixels of that colour down the column a third of the way
 # across, through the word field and clear of the logos at any scale. Only that column
@@ -38,15 +38,16 @@ shows_no_colour() {
     local n
     n=$(colour_count "$1" "$2") && [ "$n" -eq 0 ]
 }
-wait_colour() { until_ok 10 shows_colour "$1" "$2" || fail "$3"; }
-# screen_shows COLOUR: a screenshot of the whole screen, kept in $WORK/shot.png, shows
-# COLOUR in the column a third of the way across.
+wait_colour() { until_ok 20 shows_colour "$1" "$2" || fail "$3"; }
+# screen_shows COLOUR: a screenshot of the whole screen, kept in $WORK/shot.ppm (quicker
+# to write than a PNG, on a large screen), shows COLOUR in the column a third of the way
+# across.
 screen_shows() {
     local info width column
     info=$(xwininfo -root) || return 1
     width=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    import -window root "$WORK/shot.png" || return 1
-    column=$(/usr/bin/convert "$WORK/shot.png" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) ||
+    import -window root "$WORK/shot.ppm" || return 1
+    column=$(/usr/bin/convert "$WORK/shot.ppm" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) ||
         return 1
     [ "$(grep -c "$1" <<<"$column")" -gt 10 ]
 }
@@ -80,29 +81,58 @@ announce_then_judge() {
     xdotool key Return
 }
 
+# double_tap: Enter twice in quick succession, one player's finger bouncing; false when
+# the machine was too busy for the X server to take both within half a second.
+double_tap() {
+    local status=0
+    python3 "$(dirname "$0")/double_tap.py" >/dev/null || status=$?
+    [ "$status" -ne 3 ] || return 1
+    [ "$status" -eq 0 ] || fail "double_tap.py: status $status"
+}
+
+# double_taps: in a judging dialog opened afresh, the challenger's double tap announces
+# the move and does not judge it, the challenged player's judges it once and the verdict
+# stays, and a press later on clears it at once. Status 2 when a double tap could not be
+# made in time (see double_tap).
+double_taps() {
+    rm -rf "$WORK/run/verif"
+    open_judging
+    xdotool type --delay 30 'maison zorglub'
+
+    # Announced, not judged (a second for the second press, queued behind the first,
+    # to be handled).
+    double_tap || return 2
+    wait_colour "$DLG" '#FFFF00' "no yellow field after a double tap"
+    sleep 1
+    [ ! -s "$LOG" ] || fail "a double tap judged the move: $(cat "$LOG")"
+    shows_colour "$DLG" '#FFFF00' ||
+        fail "the announcement went away unjudged a second after it was seen (its ten seconds ran out?)"
+
+    # The challenged player's double tap, long after the announcement: judged once,
+    # the verdict stays.
+    double_tap || return 2
+    wait_colour "$DLG" '#FF0000' "no red field after the challenged player's Enter"
+    sleep 1
+    shows_colour "$DLG" '#FF0000' || fail "a double tap cleared the verdict"
+    [ "$(judgements "$LOG")" = 1 ] || fail "log: $(cat -A "$LOG")"
+    # A press later on acts at once, well within the verdict's ten seconds.
+    xdotool key Return
+    until_ok 5 shows_no_colour "$DLG" '#FF0000' || fail "Enter a second after the verdict did not clear it"
+}
+
 start_x 1024x768
 start_wm
 WM_PID=$!
-open_judging
-xdotool type --delay 30 'maison zorglub'
-
-# The challenger's double tap: announced, not judged (a second for the second press,
-# already queued behind the first, to be handled).
-xdotool key --delay 100 Return Return
-wait_colour "$DLG" '#FFFF00' "no yellow field after a double tap"
-sleep 1
-shows_colour "$DLG" '#FFFF00' || fail "a double tap judged the move"
-[ ! -s "$LOG" ] || fail "a double tap wrote a judgement: $(cat "$LOG")"
-
-# The challenged player's double tap: judged once, the verdict stays.
-xdotool key --delay 100 Return Return
-wait_colour "$DLG" '#FF0000' "no red field after the challenged player's Enter"
-sleep 1
-shows_colour "$DLG" '#FF0000' || fail "a double tap cleared the verdict"
-[ "$(judgements "$LOG")" = 1 ] || fail "log: $(cat -A "$LOG")"
-# A press later on acts at once, well within the verdict's ten seconds.
-xdotool key Return
-until_ok 5 shows_no_colour "$DLG" '#FF0000' || fail "Enter a second after the verdict did not clear it"
+end=$((SECONDS + 180))
+while :; do
+    status=0
+    double_taps || status=$?
+    [ "$status" -eq 2 ] || break
+    [ "$SECONDS" -lt "$end" ] || fail "no double tap within half a second in three minutes: machine too busy"
+    echo "a double tap took more than half a second to reach the X server: again"
+    close_judging
+done
+[ "$status" -eq 0 ] || fail "double taps: status $status"
 
 # The organiser deletes the log folder between two rounds: the next judgement is on
 # disk at the log's path all the same.
@@ -132,11 +162,12 @@ warning_read() {
     xdotool type --delay 30 'maison zorglub'
     announce_then_judge "$3"
     # The text is read from the very screenshot that shows the verdict's red: a later
-    # one, on a busy machine, may come after its ten seconds.
-    until_ok 10 screen_shows '#FF0000' || fail "$3: no verdict"
+    # one, on a busy machine, may come after its ten seconds. A whole large screen takes
+    # seconds to copy: the wait is longer than the verdict lasts.
+    until_ok 30 screen_shows '#FF0000' || fail "$3: no verdict"
     keep "$3"
     # Read at a size tesseract likes: large screens are scaled down, small ones up.
-    /usr/bin/convert "$WORK/shot.png" -resize 1600x -colorspace Gray "$WORK/ocr.png"
+    /usr/bin/convert "$WORK/shot.ppm" -resize 1600x -colorspace Gray "$WORK/ocr.png"
     tesseract "$WORK/ocr.png" - -l fra 2>/dev/null | tr '\n' ' ' | tr -s ' ' >"$WORK/read.txt"
     for part in "Attention : ce jugement n'a pas pu être" "enregistré dans le journal." \
         "Le coup n'est pas valide." "pénalité de 5 points."; do
