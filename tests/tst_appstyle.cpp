@@ -28,7 +28,6 @@ private slots:
 private:
     QString m_platformStyle;
     QTemporaryDir m_dir;
-    std::unique_ptr<mainWindow> m_window;
 };
 
 void tst_AppStyle::initTestCase()
@@ -44,9 +43,9 @@ void tst_AppStyle::initTestCase()
 
 void tst_AppStyle::shownWindowLoadsOnlyItsOwnImageReaders()
 {
-    m_window = std::make_unique<mainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    mainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 #if defined(Q_OS_LINUX) && !defined(QT_STATIC)
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -61,8 +60,12 @@ void tst_AppStyle::shownWindowLoadsOnlyItsOwnImageReaders()
 
 void tst_AppStyle::extensionIconIsTheStylesOwn()
 {
-    QVERIFY(m_window);
-    const auto *button = m_window->findChild<QMenuBar *>()->findChild<QToolButton *>();
+    mainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto *menuBar = window.findChild<QMenuBar *>();
+    QVERIFY(menuBar);
+    const auto *button = menuBar->findChild<QToolButton *>();
     QVERIFY(button);
     const QIcon icon = button->icon();
     QVERIFY(!icon.isNull());

@@ -529,6 +529,8 @@ void tst_Dico::pipeReadToItsEnd()
     QVERIFY(file.size() > 4 * 65536); // more than a pipe holds, and than the first buffer
     int fds[2];
     QVERIFY(::pipe(fds) == 0);
+    // The writer sees the read end closed early as an error, not as a signal.
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
         qsizetype done = 0;
         while (done < file.size()) {
@@ -547,8 +549,11 @@ void tst_Dico::pipeReadToItsEnd()
     } catch (const DicoError &e) {
         error = e.message();
     }
-    writer.join();
+    // A load that gave up early left the writer blocked on a full pipe: closing the
+    // last read end releases it, so that the test fails instead of hanging.
     ::close(fds[0]);
+    writer.join();
+    std::signal(SIGPIPE, oldHandler);
     QVERIFY2(dico, qPrintable(error));
     QCOMPARE(dico->size(), std::size_t(100000));
     QVERIFY(dico->find(QStringLiteral("0Z")));

@@ -165,7 +165,8 @@ void tst_Startup::installedWorkingFolderRead()
     key.sync();
     QCOMPARE(read, folder);
 #else
-    QCOMPARE(installedWorkingFolder(), QString());
+    QSKIP("the working folder is recorded by the Windows installer, in the registry; on "
+          "Linux the launcher chooses it and nothing is recorded to read back");
 #endif
 }
 

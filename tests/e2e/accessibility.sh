@@ -57,39 +57,25 @@ LAUNCHER_PID=$!
 trap 'kill $LAUNCHER_PID 2>/dev/null; sleep 0.2; kill $BUS_PID 2>/dev/null; cleanup' EXIT
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 A11Y_BUS=
-for _ in $(seq 100); do
+a11y_bus_up() {
     A11Y_BUS=$(timeout 5 dbus-send --session --print-reply=literal --dest=org.a11y.Bus \
-        /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$A11Y_BUS" ] && break
-    sleep 0.1
-done
-[ -n "$A11Y_BUS" ] || fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+        /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null) || return 1
+    A11Y_BUS=${A11Y_BUS// /}
+    [ -n "$A11Y_BUS" ]
+}
+until_ok 20 a11y_bus_up || fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
 # The registry, started on the accessibility bus when first asked for, answers.
-registry=no
-for _ in $(seq 50); do
+registry_answers() {
     timeout 5 dbus-send --bus="$A11Y_BUS" --print-reply --dest=org.a11y.atspi.Registry \
-        /org/a11y/atspi/registry org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 &&
-        { registry=yes; break; }
-    sleep 0.2
-done
-[ "$registry" = yes ] || fail "the AT-SPI registry does not answer: $(cat "$WORK/launcher.log")"
+        /org/a11y/atspi/registry org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+}
+until_ok 20 registry_answers || fail "the AT-SPI registry does not answer: $(cat "$WORK/launcher.log")"
 
 step() { echo "$(date +%T) $*"; }
-# until_ok SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed.
-# Bounded by the clock, not by a count of rounds that a loaded machine stretches.
-until_ok() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
 popup_shown() { [ "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)" -ge 2 ]; }
-dialog_shown() {
-    local id
-    id=$(xdotool search --onlyvisible --name '^Auto-Arbitre$' 2>/dev/null | head -n1) || true
-    [ -n "$id" ] && echo "$id"
-}
+dialog_shown() { first_window '^Auto-Arbitre$'; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+announcement_heard() { grep -qF "$announce" "$WORK/heard"; }
 verdict_heard() { grep -qF "$verdict" "$WORK/heard"; }
 step "accessibility bus up"
 # The unit test, with the events it skips on the offscreen platform.
@@ -126,9 +112,10 @@ until_ok 60 takes_keys || fail "the program never took a key"
 step "main window takes keys"
 # Alt+M as a finger types it: Alt held a moment before M (see above). A popup that does
 # not show, or Return taken before the popup has the keyboard, is closed with Escape and
-# tried again.
+# tried again, for two minutes at most.
 dlg=
-for _ in $(seq 5); do
+end=$((SECONDS + 120))
+while [ -z "$dlg" ] && [ "$SECONDS" -lt "$end" ]; do
     xdotool keydown alt
     sleep 0.3
     xdotool key m
@@ -141,15 +128,19 @@ for _ in $(seq 5); do
     fi
     step "no judging dialog yet: again"
     xdotool key Escape
-    sleep 0.5
+    # The popup closed before the next try.
+    until_ok 10 eval '! popup_shown "$app"' || true
 done
 [ -n "$dlg" ] || fail "no judging dialog"
 step "judging dialog shown"
 timeout 5 xdotool windowfocus --sync "$dlg" || true
-sleep 0.5
+until_ok 10 has_focus "$dlg" || fail "the judging dialog does not have the keyboard"
 xdotool type --delay 30 'maison zorglub'
 xdotool key Return
-sleep 0.5
+# The challenged player presses Enter once the announcement is out, more than half a
+# second after it (sooner would be the challenger's double tap).
+until_ok 60 announcement_heard || fail "the announcement was not heard: $(cat "$WORK/heard")"
+sleep 0.7
 xdotool key Return
 until_ok 60 verdict_heard || true
 kill $app

@@ -44,27 +44,23 @@ checksum_changed() {
 stream_cut() { head -c $((n - 5)) "$WORK/packed.bin" | base64 -w 76 >"$1/kyv8.gli"; }
 random_bytes() {
     # Always the same 4 KiB: 128 SHA-256 digests of the numbers 1 to 128.
-    for i in $(seq 128); do
-        printf "$(printf %s "$i" | sha256sum | cut -c1-64 | sed 's/../\\x&/g')"
-    done >"$1/kyv8.gli"
+    python3 -c 'import hashlib, sys
+sys.stdout.buffer.write(b"".join(hashlib.sha256(str(i).encode()).digest() for i in range(1, 129)))' \
+        >"$1/kyv8.gli"
 }
 broken_link() { ln -s "$1/gone.gli" "$1/kyv8.gli"; }
 # Nobody writes to it: waiting for a writer would hang start-up.
 named_pipe() { mkfifo "$1/kyv8.gli"; }
 # 256 MiB of commas need more than the address space the run is given.
 memory_bomb() {
-    head -c $((256 << 20)) /dev/zero | tr '\0' ',' | python3 -c '
-import base64, sys, zlib
-sys.stdout.write(base64.encodebytes(zlib.compress(sys.stdin.buffer.read(), 9)).decode())
-' >"$1/kyv8.gli"
-    echo 300000 >"$1/.limit"
+    python3 -c 'import base64, sys, zlib
+sys.stdout.write(base64.encodebytes(zlib.compress(b"," * (256 << 20), 9)).decode())' >"$1/kyv8.gli"
 }
 # A pipe that never ends: reading must stop once memory runs short, not go on forever.
 endless_pipe() {
     mkfifo "$1/kyv8.gli"
     yes QUFB >"$1/kyv8.gli" 2>/dev/null &
     echo $! >"$1/.writer"
-    echo 300000 >"$1/.limit"
 }
 # A display is named but no server answers it.
 no_display() {
@@ -73,32 +69,47 @@ no_display() {
     echo ":$n" >"$1/.display"
 }
 
-# name | maker | what the error stream must say after the file name
+# name | maker | address space of the run (KiB; none: no limit) | what the error
+# stream must say after the file name
 cases=$(cat <<'TABLE'
-no file                 | no_file          | fichier introuvable
-unreadable file         | unreadable_file  | accès refusé
-directory named kyv8.gli| directory        | c'est un dossier
-empty file              | empty_file       | flux zlib vide
-padding cut off         | padding_cut      | fin de Base64 sans remplissage
-wrong zlib header       | wrong_header     | en-tête zlib incorrect
-checksum byte changed   | checksum_changed | somme de contrôle zlib incorrecte
-stream cut short        | stream_cut       | données zlib endommagées ou flux tronqué
-random bytes            | random_bytes     |
-broken symbolic link    | broken_link      | fichier introuvable (c'est un lien vers
-named pipe, no writer   | named_pipe       | aucun programme n'écrit
-out of memory           | memory_bomb      | mémoire insuffisante pour charger la liste
-endless pipe            | endless_pipe     | mémoire insuffisante pour charger la liste
-display unreachable     | no_display       | fichier introuvable
+no file                 | no_file          |        | fichier introuvable
+unreadable file         | unreadable_file  |        | accès refusé
+directory named kyv8.gli| directory        |        | c'est un dossier
+empty file              | empty_file       |        | flux zlib vide
+padding cut off         | padding_cut      |        | fin de Base64 sans remplissage
+wrong zlib header       | wrong_header     |        | en-tête zlib incorrect
+checksum byte changed   | checksum_changed |        | somme de contrôle zlib incorrecte
+stream cut short        | stream_cut       |        | données zlib endommagées ou flux tronqué
+random bytes            | random_bytes     |        |
+broken symbolic link    | broken_link      |        | fichier introuvable (c'est un lien vers
+named pipe, no writer   | named_pipe       |        | aucun programme n'écrit
+out of memory           | memory_bomb      | 300000 | mémoire insuffisante pour charger la liste
+endless pipe            | endless_pipe     | 300000 | mémoire insuffisante pour charger la liste
+display unreachable     | no_display       |        | fichier introuvable
 TABLE
 )
+
+# Whether the program is built with AddressSanitizer, which reserves more address space
+# than the memory rows leave. Captured first: with pipefail, grep -q closing the pipe
+# early could make ldd die of SIGPIPE and the test take a sanitized build for a plain one.
+libraries=$(ldd "$BRIVANE" 2>/dev/null) || true
+sanitized=no
+grep -q libasan <<<"$libraries" && sanitized=yes
 
 failed=0
 passed=0
 skipped=0
-while IFS='|' read -r name maker cause; do
+while IFS='|' read -r name maker limit cause; do
     name=$(echo "$name" | sed 's/ *$//')
     maker=$(echo "$maker" | tr -d ' ')
+    limit=$(echo "$limit" | tr -d ' ')
     cause=$(echo "$cause" | sed 's/^ *//; s/ *$//')
+    # Before the file is made: the memory bomb alone takes a while on a busy machine.
+    if [ -n "$limit" ] && [ "$sanitized" = yes ]; then
+        echo "SKIP: $name: AddressSanitizer needs more address space than the limit leaves"
+        skipped=$((skipped + 1))
+        continue
+    fi
     dir="$WORK/$maker"
     mkdir "$dir"
     "$maker" "$dir"
@@ -108,14 +119,7 @@ while IFS='|' read -r name maker cause; do
         skipped=$((skipped + 1))
         continue
     fi
-    limit=$(cat "$dir/.limit" 2>/dev/null || true)
     writer=$(cat "$dir/.writer" 2>/dev/null || true)
-    if [ -n "$limit" ] && ldd "$BRIVANE" 2>/dev/null | grep -q libasan; then
-        echo "SKIP: $name: AddressSanitizer needs more address space than the limit leaves"
-        skipped=$((skipped + 1))
-        [ -z "$writer" ] || kill "$writer" 2>/dev/null || true
-        continue
-    fi
     display=$(cat "$dir/.display" 2>/dev/null || true)
     status=0
     if [ -n "$display" ]; then

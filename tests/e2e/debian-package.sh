@@ -68,8 +68,11 @@ METAINFO=/usr/share/metainfo/fr.wup_logi.brivane8.metainfo.xml
 appstreamcli validate --no-net "$METAINFO" >"$WORK/as.txt" 2>&1 || fail "appstreamcli: $(cat "$WORK/as.txt")"
 grep -q '<icon type="stock">brivane-8</icon>' "$METAINFO" || fail "AppStream: no icon"
 grep -q '<screenshot type="default">' "$METAINFO" || fail "AppStream: no screenshot"
+# Each output captured before grep reads it: grep -q may stop reading early, and under
+# pipefail the writer's SIGPIPE would fail the check.
 for page in brivane-8 brivane kyvtool; do
-    man -w "$page" 2>/dev/null | grep -q "^/usr/share/man/man6/" || fail "no manual page for $page"
+    where=$(man -w "$page" 2>/dev/null) || true
+    grep -q "^/usr/share/man/man6/" <<<"$where" || fail "no manual page for $page"
 done
 LC_ALL=C.UTF-8 MANWIDTH=200 man brivane-8 >"$WORK/man.txt" 2>/dev/null || fail "man brivane-8"
 grep -q 'DOSSIER DE TRAVAIL' "$WORK/man.txt" || fail "the manual page of brivane-8 is not the French one"

@@ -14,31 +14,21 @@ printf 'maison\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
 
 "$REGISTRAR" >"$WORK/registrar.txt" &
-for _ in $(seq 100); do
-    grep -q ready "$WORK/registrar.txt" && break
-    sleep 0.1
-done
-grep -q ready "$WORK/registrar.txt" || fail "the stand-in registrar did not start"
+until_ok 10 grep -q ready "$WORK/registrar.txt" || fail "the stand-in registrar did not start"
 
 (cd "$WORK/run" && exec "$BRIVANE") &
 APP=$!
 WIN=$(find_window '^Brivane-8$') || fail "no main window"
-sleep 0.5
 # The banner starts 30 pixels below the 21-pixel menu bar, at y 51; a menu bar handed
-# to the desktop would lift it to y 30. Compared with the window's ground left of it.
+# to the desktop would lift it to y 30. Compared with the window's ground left of it,
+# once the window is drawn (before, both are the same black).
+banner_shown() { [ "$(pixel "$WIN" 40 55)" != "$(pixel "$WIN" 10 45)" ]; }
+until_ok 10 banner_shown || fail "no banner where the form puts it"
 ground=$(pixel "$WIN" 10 45)
 [ "$(pixel "$WIN" 40 45)" = "$ground" ] || fail "banner too high: the menu bar left the window"
-[ "$(pixel "$WIN" 40 55)" != "$ground" ] || fail "no banner where the form puts it"
 # The menu opens from the window's own bar, by its mnemonic.
 xdotool windowfocus --sync "$WIN"
-xdotool key alt+m
-MENU=
-for _ in $(seq 50); do
-    MENU=$(xdotool search --onlyvisible --class brivane 2>/dev/null | grep -v "^$WIN\$" | head -n1) || true
-    [ -n "$MENU" ] && break
-    sleep 0.1
-done
-[ -n "$MENU" ] || fail "Alt+M opened no menu"
+open_mode_menu "$WIN"
 kill $APP
 wait $APP 2>/dev/null || true
 echo "PASS"

@@ -118,13 +118,7 @@ wait_pixel "$WIN" 10 120 '#00FF00'
 
 if [ "$WITH_HELP" = 1 ]; then
     # Mode → Aide, with the keyboard: the second entry, after the separator.
-    xdotool key alt+m
-    # The menu is a window of its own: wait until the program shows two.
-    for _ in $(seq 50); do
-        [ "$(xdotool search --onlyvisible --pid $APP 2>/dev/null | wc -l)" -ge 2 ] && break
-        sleep 0.1
-    done
-    [ "$(xdotool search --onlyvisible --pid $APP 2>/dev/null | wc -l)" -ge 2 ] || fail "Alt+M opened no menu"
+    open_mode_menu "$WIN"
     xdotool key Down Return
     find_window 'Aide de Brivane-8' 30 >/dev/null || fail "the help viewer did not show the help"
 fi

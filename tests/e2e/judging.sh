@@ -15,16 +15,22 @@ printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
 
 # count_colour WINDOW COLOUR: pixels of that colour down the column x = 20.
+# Only that column is taken from the screen: each look costs little, and the
+# announcement and the verdict last ten seconds however busy the machine.
 count_colour() {
-    import -window "$1" "$WORK/shot.png"
-    /usr/bin/convert "$WORK/shot.png" -crop 1x2000+20+0 -depth 8 txt:- | grep -c "$2" || true
+    local column
+    column=$(import -window "$1" -crop 1x2000+20+0 -depth 8 txt:-) || return 1
+    grep -c "$2" <<<"$column" || true
+}
+shows_colour() {
+    local n
+    n=$(count_colour "$1" "$2") && [ "$n" -gt 10 ]
 }
 
 open_judging() {
     MAIN=$(find_window '^Brivane-8$') || fail "no main window"
     xdotool windowfocus --sync "$MAIN"
-    xdotool key alt+m
-    sleep 0.5
+    open_mode_menu "$MAIN"
     xdotool key Return # the first entry: Auto-Arbitrage
     DLG=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     xdotool windowfocus --sync "$DLG"
@@ -45,12 +51,10 @@ hold_return() {
     sleep 0.3
 }
 hold_return
-for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] && break; sleep 0.1; done
-[ "$(count_colour "$DLG" '#FFFF00')" -gt 10 ] || fail "no yellow field after a held Enter"
+until_ok 10 shows_colour "$DLG" '#FFFF00' || fail "no yellow field after a held Enter"
 [ ! -s "$(ls "$WORK"/run/verif/brivane-log--*.txt)" ] || fail "a held Enter judged the move"
 hold_return
-for _ in $(seq 50); do [ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] && break; sleep 0.1; done
-[ "$(count_colour "$DLG" '#FF0000')" -gt 10 ] || fail "no red field, or not kept, after a held Enter"
+until_ok 10 shows_colour "$DLG" '#FF0000' || fail "no red field, or not kept, after a held Enter"
 ink_shot "$DLG" "$WORK/words.png"
 expect_ink_height "$WORK/words.png" 20 "$(field_row "$WORK/words.png" 20 '#FF0000')" "contested words"
 
@@ -72,11 +76,10 @@ check_log
 (cd "$WORK/run" && exec "$BRIVANE") &
 APP=$!
 open_judging
-sleep 0.3
+expect_fullscreen_alone "$DLG"
 python3 "$HERE/wm_close.py" "$DLG"
 status=0
-for _ in $(seq 100); do kill -0 $APP 2>/dev/null || break; sleep 0.1; done
-kill -0 $APP 2>/dev/null && fail "the program did not end when the dialog closed"
+until_ok 10 eval '! kill -0 $APP 2>/dev/null' || fail "the program did not end when the dialog closed"
 wait $APP || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 [ "$(ls "$WORK"/run/verif | wc -l)" -ge 1 ] || fail "no log for the second opening"

@@ -15,50 +15,78 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# until_ok SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed.
+# Bounded by the clock, not by a count of rounds that a loaded machine stretches; the
+# last try starts before the time is up, so a slow one still counts.
+until_ok() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
 # start_x WIDTHxHEIGHT: a fresh X server, its number chosen by the server itself.
 # -noreset: by default the server resets when its last client leaves, and a program
 # started during the reset cannot connect (Qt then aborts the run).
 start_x() {
     local geometry=${1:-1024x768}
+    # The number of a server started before must not be taken for the new one's: the
+    # file is emptied only once the new server's process has started.
+    rm -f "$WORK/display"
     Xvfb -displayfd 8 -noreset -screen 0 "${geometry}x24" -nolisten tcp 8>"$WORK/display" \
         2>"$WORK/xvfb.log" &
     XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    until_ok 20 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     export DISPLAY=":$(head -n1 "$WORK/display")"
     export QT_QPA_PLATFORM=xcb
 }
 
+# first_window REGEX: id of the first visible window whose title matches, if any.
+first_window() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) || true
+    [ -n "$ids" ] && echo "${ids%%$'\n'*}"
+}
+
 # find_window REGEX [SECONDS]: id of the first visible window whose title matches.
 find_window() {
-    local name=$1 limit=${2:-20} id
-    for _ in $(seq $((limit * 10))); do
-        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    until_ok "${2:-20}" first_window "$1"
 }
 
 # pixel WINDOW X Y: the colour at (X, Y) of a screenshot of WINDOW, as #RRGGBB.
 pixel() {
+    local txt
     import -window "$1" "$WORK/shot.png"
-    /usr/bin/convert "$WORK/shot.png" -crop "1x1+$2+$3" -depth 8 txt:- |
-        grep -o '#[0-9A-Fa-f]\{6\}' | head -n1
+    txt=$(/usr/bin/convert "$WORK/shot.png" -crop "1x1+$2+$3" -depth 8 txt:-)
+    grep -o -m1 '#[0-9A-Fa-f]\{6\}' <<<"$txt"
 }
 
-# wait_pixel WINDOW X Y COLOUR: the pixel turns COLOUR within five seconds.
+# shot_drawn WINDOW FILE: a screenshot of WINDOW once it is drawn: of more than one
+# colour, and the same pixels as a screenshot taken just before.
+shot_drawn() {
+    SHOT_BEFORE=
+    until_ok 10 shot_settled "$1" "$2" || fail "window $1 was not drawn"
+}
+shot_settled() {
+    local now
+    import -window "$1" "$2" 2>/dev/null || return 1
+    now=$(/usr/bin/identify -format '%k %#' "$2" 2>/dev/null) || return 1
+    [ "${now%% *}" -gt 1 ] && [ "$now" = "$SHOT_BEFORE" ] && return 0
+    SHOT_BEFORE=$now
+    return 1
+}
+
+# wait_pixel WINDOW X Y COLOUR: the pixel turns COLOUR within ten seconds.
 wait_pixel() {
-    local got=
-    for _ in $(seq 50); do
-        got=$(pixel "$1" "$2" "$3")
-        [ "$got" = "$4" ] && return 0
-        sleep 0.1
-    done
-    fail "pixel ($2, $3) is $got, expected $4"
+    PIXEL=
+    until_ok 10 pixel_is "$@" || fail "pixel ($2, $3) is $PIXEL, expected $4"
+}
+# pixel_is WINDOW X Y COLOUR: the pixel is COLOUR now (the colour seen left in PIXEL).
+pixel_is() {
+    PIXEL=$(pixel "$1" "$2" "$3")
+    [ "$PIXEL" = "$4" ]
 }
 
 # The capitals of a 36-point field text (the verdict "MAISON > V", the contested words)
@@ -94,35 +122,51 @@ ink_shot() {
 
 # field_row SHOT X COLOUR: the first row of that colour down the column X, plus 3.
 field_row() {
-    local y
-    y=$(/usr/bin/convert "$1" -crop "1x4000+$2+0" -depth 8 txt:- | grep -m1 "$3" | cut -d, -f2 | cut -d: -f1)
-    [ -n "$y" ] && echo $((y + 3))
+    local column line y
+    # Captured first: grep -m1 ending the pipe early would fail it under pipefail.
+    column=$(/usr/bin/convert "$1" -crop "1x4000+$2+0" -depth 8 txt:-)
+    line=$(grep -m1 "$3" <<<"$column") || return 1
+    y=${line#*,}
+    y=${y%%:*}
+    echo $((y + 3))
 }
 
-# expect_fullscreen_alone WINDOW: WINDOW covers the whole 1024x768 screen within five
+# expect_fullscreen_alone WINDOW: WINDOW covers the whole 1024x768 screen within ten
 # seconds, and the main window is no longer shown.
 expect_fullscreen_alone() {
-    local size=
-    for _ in $(seq 50); do
-        read -r _ size <<<"$(xdotool getwindowgeometry "$1" | grep Geometry)"
-        [ "$size" = "1024x768" ] && break
-        sleep 0.1
-    done
-    [ "$size" = "1024x768" ] || fail "dialog is $size, not full screen"
-    sleep 0.5
-    if xdotool search --onlyvisible --name '^Brivane-8$' >/dev/null 2>&1; then
-        fail "the main window is still shown"
-    fi
+    SIZE=
+    until_ok 10 full_screen "$1" || fail "dialog is $SIZE, not full screen"
+    # The main window is closed once the dialog is shown, which may take a moment.
+    until_ok 10 main_window_gone || fail "the main window is still shown"
 }
+# full_screen WINDOW: WINDOW is 1024x768 now (the size seen left in SIZE).
+full_screen() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$1" 2>/dev/null) || return 1
+    read -r _ SIZE <<<"$(grep Geometry <<<"$geometry")"
+    [ "$SIZE" = "1024x768" ]
+}
+main_window_gone() { ! first_window '^Brivane-8$' >/dev/null; }
 
 # start_wm: a window manager, for what only one can do (full screen, for one).
 start_wm() {
     openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    fail "openbox did not start: $(cat "$WORK/wm.log")"
+    until_ok 20 wm_running || fail "openbox did not start: $(cat "$WORK/wm.log")"
+}
+wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]; }
+
+# menu_shown WINDOW: a window of the program other than WINDOW is shown: its open menu.
+# (The class is the program's name, "brivane" here and "brivane.exe" under Wine.)
+menu_shown() {
+    local ids
+    ids=$(xdotool search --onlyvisible --class brivane 2>/dev/null) || true
+    grep -qvx -e "$1" -e '' <<<"$ids"
+}
+
+# open_mode_menu WINDOW: Alt+M in WINDOW, the focused main window, opens its Mode menu.
+open_mode_menu() {
+    xdotool key alt+m
+    until_ok 20 menu_shown "$1" || fail "Alt+M opened no menu"
 }
 
 # expect_error_box PID: the start-up error box shows, never the main window; once

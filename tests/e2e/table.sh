@@ -9,25 +9,47 @@
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
 KYVTOOL=$2
-command -v tesseract >/dev/null && tesseract --list-langs 2>/dev/null | grep -qx fra ||
+# Captured first: under pipefail, grep -q ending the pipe early could fail it.
+languages=$(command -v tesseract >/dev/null && tesseract --list-langs 2>/dev/null) || true
+grep -qx fra <<<"$languages" ||
     { echo "SKIP: tesseract with its French data is not installed"; exit 77; }
 
 mkdir "$WORK/run"
 printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
-keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && cp "$WORK/shot.png" "$SHOTS/$1.png" || true; }
+keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && /usr/bin/convert "$WORK/shot.ppm" "$SHOTS/$1.png" || true; }
 
 # colour_count WINDOW COLOUR: pixels of that colour down the column a third of the way
-# across, through the word field and clear of the logos at any scale.
+# across, through the word field and clear of the logos at any scale. Only that column
+# is taken from the screen: each look costs little, and the announcement and the
+# verdict last ten seconds however busy the machine.
 colour_count() {
-    local x
-    import -window "$1" "$WORK/shot.png"
-    x=$(($(/usr/bin/identify -format %w "$WORK/shot.png") / 3))
-    /usr/bin/convert "$WORK/shot.png" -crop "1x4000+$x+0" -depth 8 txt:- | grep -c "$2" || true
+    local info width column
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    column=$(import -window "$1" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) || return 1
+    grep -c "$2" <<<"$column" || true
 }
-wait_colour() {
-    for _ in $(seq 50); do [ "$(colour_count "$1" "$2")" -gt 10 ] && return 0; sleep 0.1; done
-    fail "$3"
+shows_colour() {
+    local n
+    n=$(colour_count "$1" "$2") && [ "$n" -gt 10 ]
+}
+shows_no_colour() {
+    local n
+    n=$(colour_count "$1" "$2") && [ "$n" -eq 0 ]
+}
+wait_colour() { until_ok 20 shows_colour "$1" "$2" || fail "$3"; }
+# screen_shows COLOUR: a screenshot of the whole screen, kept in $WORK/shot.ppm (quicker
+# to write than a PNG, on a large screen), shows COLOUR in the column a third of the way
+# across.
+screen_shows() {
+    local info width column
+    info=$(xwininfo -root) || return 1
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    import -window root "$WORK/shot.ppm" || return 1
+    column=$(/usr/bin/convert "$WORK/shot.ppm" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) ||
+        return 1
+    [ "$(grep -c "$1" <<<"$column")" -gt 10 ]
 }
 
 open_judging() {
@@ -36,12 +58,11 @@ open_judging() {
     APP=$!
     main=$(find_window '^Brivane-8$') || fail "no main window"
     xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    xdotool key alt+m
-    sleep 0.5
+    open_mode_menu "$main"
     xdotool key Return # the first entry: Auto-Arbitrage
     DLG=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     xdotool windowactivate --sync "$DLG" 2>/dev/null || xdotool windowfocus --sync "$DLG"
-    sleep 0.5
+    until_ok 10 has_focus "$DLG" || fail "the judging dialog does not have the keyboard"
     LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
 }
 close_judging() {
@@ -49,38 +70,75 @@ close_judging() {
     wait "$APP" 2>/dev/null || true
 }
 judgements() { grep -c 'Jugement de' "$1" 2>/dev/null || true; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# announce_then_judge: Enter announces the words typed, and once the announcement is on
+# the screen, the challenged player's Enter judges them, more than half a second later
+# (sooner, it would be taken for the challenger's double tap).
+announce_then_judge() {
+    xdotool key Return
+    wait_colour "$DLG" '#FFFF00' "${1:-}: no announcement"
+    sleep 0.7
+    xdotool key Return
+}
+
+# double_tap: Enter twice in quick succession, one player's finger bouncing; false when
+# the machine was too busy for the X server to take both within half a second.
+double_tap() {
+    local status=0
+    python3 "$(dirname "$0")/double_tap.py" >/dev/null || status=$?
+    [ "$status" -ne 3 ] || return 1
+    [ "$status" -eq 0 ] || fail "double_tap.py: status $status"
+}
+
+# double_taps: in a judging dialog opened afresh, the challenger's double tap announces
+# the move and does not judge it, the challenged player's judges it once and the verdict
+# stays, and a press later on clears it at once. Status 2 when a double tap could not be
+# made in time (see double_tap).
+double_taps() {
+    rm -rf "$WORK/run/verif"
+    open_judging
+    xdotool type --delay 30 'maison zorglub'
+
+    # Announced, not judged (a second for the second press, queued behind the first,
+    # to be handled).
+    double_tap || return 2
+    wait_colour "$DLG" '#FFFF00' "no yellow field after a double tap"
+    sleep 1
+    [ ! -s "$LOG" ] || fail "a double tap judged the move: $(cat "$LOG")"
+    shows_colour "$DLG" '#FFFF00' ||
+        fail "the announcement went away unjudged a second after it was seen (its ten seconds ran out?)"
+
+    # The challenged player's double tap, long after the announcement: judged once,
+    # the verdict stays.
+    double_tap || return 2
+    wait_colour "$DLG" '#FF0000' "no red field after the challenged player's Enter"
+    sleep 1
+    shows_colour "$DLG" '#FF0000' || fail "a double tap cleared the verdict"
+    [ "$(judgements "$LOG")" = 1 ] || fail "log: $(cat -A "$LOG")"
+    # A press later on acts at once, well within the verdict's ten seconds.
+    xdotool key Return
+    until_ok 5 shows_no_colour "$DLG" '#FF0000' || fail "Enter a second after the verdict did not clear it"
+}
 
 start_x 1024x768
 start_wm
 WM_PID=$!
-open_judging
-xdotool type --delay 30 'maison zorglub'
-
-# The challenger's double tap: announced, not judged.
-xdotool key --delay 100 Return Return
-wait_colour "$DLG" '#FFFF00' "no yellow field after a double tap"
-sleep 1
-[ "$(colour_count "$DLG" '#FFFF00')" -gt 10 ] || fail "a double tap judged the move"
-[ ! -s "$LOG" ] || fail "a double tap wrote a judgement: $(cat "$LOG")"
-
-# The challenged player's double tap: judged once, the verdict stays.
-xdotool key --delay 100 Return Return
-wait_colour "$DLG" '#FF0000' "no red field after the challenged player's Enter"
-sleep 1
-[ "$(colour_count "$DLG" '#FF0000')" -gt 10 ] || fail "a double tap cleared the verdict"
-[ "$(judgements "$LOG")" = 1 ] || fail "log: $(cat -A "$LOG")"
-# A press later on acts at once.
-xdotool key Return
-for _ in $(seq 50); do [ "$(colour_count "$DLG" '#FF0000')" -eq 0 ] && break; sleep 0.1; done
-[ "$(colour_count "$DLG" '#FF0000')" -eq 0 ] || fail "Enter a second after the verdict did not clear it"
+end=$((SECONDS + 180))
+while :; do
+    status=0
+    double_taps || status=$?
+    [ "$status" -eq 2 ] || break
+    [ "$SECONDS" -lt "$end" ] || fail "no double tap within half a second in three minutes: machine too busy"
+    echo "a double tap took more than half a second to reach the X server: again"
+    close_judging
+done
+[ "$status" -eq 0 ] || fail "double taps: status $status"
 
 # The organiser deletes the log folder between two rounds: the next judgement is on
 # disk at the log's path all the same.
 rm -rf "$WORK/run/verif"
 xdotool type --delay 30 'abc'
-xdotool key Return
-sleep 0.7
-xdotool key Return
+announce_then_judge ABC
 wait_colour "$DLG" '#00FF00' "no lime field after judging ABC"
 [ -f "$LOG" ] || fail "the log was not made again at its path"
 expected=$'Jugement de ABC\n\tABC est bon\n\t Le coup est valide\n'
@@ -110,18 +168,17 @@ warning_read() {
     WM_PID=$!
     rm -rf "$WORK/run/verif"
     QT_SCALE_FACTOR=$2 open_judging
-    xdotool type --delay 30 'maison zorglub'
-    xdotool key Return
-    sleep 0.7
     rm -rf "$WORK/run/verif"
     echo 'not a folder' >"$WORK/run/verif"
-    xdotool key Return
-    # The screenshot that shows the red field is the one read: the verdict lasts ten
-    # seconds, and on a busy machine a 4K screenshot takes several.
-    wait_colour "$DLG" '#FF0000' "$3: no verdict"
+    xdotool type --delay 30 'maison zorglub'
+    announce_then_judge "$3"
+    # The text is read from the very screenshot that shows the verdict's red: a later
+    # one, on a busy machine, may come after its ten seconds. A whole large screen takes
+    # seconds to copy: the wait is longer than the verdict lasts.
+    until_ok 30 screen_shows '#FF0000' || fail "$3: no verdict"
     keep "$3"
     # Read at a size tesseract likes: large screens are scaled down, small ones up.
-    /usr/bin/convert "$WORK/shot.png" -resize 1600x "$WORK/colour.png"
+    /usr/bin/convert "$WORK/shot.ppm" -resize 1600x "$WORK/colour.png"
     /usr/bin/convert "$WORK/colour.png" -colorspace Gray "$WORK/ocr.png"
     # Word by word, with where each one is (columns 7 to 10: left, top, width, height).
     tesseract "$WORK/ocr.png" - -l fra tsv 2>/dev/null >"$WORK/words.tsv" || true

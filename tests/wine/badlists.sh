@@ -7,7 +7,7 @@ badlist_missing() {
     local app=$!
     local box
     box=$(find_window '^Brivane-8 : erreur$' 30) || fail "no error box"
-    import -window "$box" "$WORK/wine-errorbox.png"
+    shot_drawn "$box" "$WORK/wine-errorbox.png"
     expect_error_box "$app"
     grep -q 'kyv8.gli' "$WORK/nolist.err" || fail "stderr does not name the file: $(cat "$WORK/nolist.err")"
     grep -q 'introuvable' "$WORK/nolist.err" || fail "stderr: $(cat "$WORK/nolist.err")"
@@ -44,8 +44,7 @@ installation_folder_run() {
     (cd "$inst" && exec wine ./brivane.exe 2>"$WORK/$name.err") &
     local app=$! box
     box=$(find_window '^Brivane-8 : erreur$' 30) || fail "no error box ($name)"
-    sleep 1 # drawn, for the screenshot
-    import -window "$box" "$WORK/wine-errorbox-$name.png"
+    shot_drawn "$box" "$WORK/wine-errorbox-$name.png"
     expect_error_box "$app"
 }
 

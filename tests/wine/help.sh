@@ -16,8 +16,9 @@ help_viewer() {
     help=$(find_window '^Aide de Brivane-8$' 30) || fail "no help window"
     import -window "$help" "$WORK/wine-help.png"
     # Wine shows a Windows process's command line as its name.
-    local viewer
-    viewer=$(pgrep -a -f 'hh\.exe' -u "$(id -u)" | grep -v 'start\.exe' | head -n1)
+    local viewer processes
+    processes=$(pgrep -a -f 'hh\.exe' -u "$(id -u)") || true
+    viewer=$(grep -v -m1 'start\.exe' <<<"$processes") || true
     shopt -s nocasematch
     case $viewer in
     *'C:\windows\hh.exe .\doc\brivane.chm') ;;
@@ -33,11 +34,9 @@ help_viewer() {
     local status=0
     wait $app || status=$?
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name '^Aide de Brivane-8$' >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the help window stayed after the main window closed"
+    until_ok 10 help_gone || fail "the help window stayed after the main window closed"
 }
+
+help_gone() { ! first_window '^Aide de Brivane-8$' >/dev/null; }
 
 run_test "help viewer" help_viewer

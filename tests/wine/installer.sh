@@ -75,24 +75,19 @@ set_windows_version() {
 
 # winpath UNIXPATH: its Windows path; winepath, tried again when it answers nothing.
 winpath() {
-    local path _
-    for _ in 1 2 3 4 5; do
-        path=$(winepath -w "$1" 2>/dev/null) || true
-        [ -n "$path" ] && { echo "$path"; return 0; }
-        sleep 1
-    done
-    fail "winepath gave no path for $1"
+    until_ok 20 windows_path "$1" || fail "winepath gave no path for $1"
+}
+windows_path() {
+    local path
+    path=$(winepath -w "$1" 2>/dev/null) || true
+    [ -n "$path" ] && echo "$path"
 }
 
 # reg_set KEY ARG...: reg add, tried again while Wine's registry is busy.
 reg_set() {
-    local _
-    for _ in 1 2 3 4 5; do
-        wine reg add "$@" /f >/dev/null 2>&1 && return 0
-        sleep 1
-    done
-    return 1
+    until_ok 20 reg_add "$@"
 }
+reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
 
 # setup_run ARG...: runs the installer, its status in STATUS.
 setup_run() {
@@ -126,11 +121,7 @@ uninstall_run() {
     shift
     STATUS=0
     timeout 120 wine "$dir/desinstaller.exe" "$@" >/dev/null 2>&1 || STATUS=$?
-    for _ in $(seq 300); do
-        [ -e "$dir" ] || return 0
-        sleep 0.1
-    done
-    fail "the uninstaller left: $(ls "$dir")"
+    until_ok 30 test ! -e "$dir" || fail "the uninstaller left: $(ls "$dir")"
 }
 uninstall_refused() {
     local dir=$1
@@ -144,6 +135,13 @@ reg_value() { # reg_value KEY VALUE: the value's data, empty if none
 }
 
 has_key() { wine reg query "$1" >/dev/null 2>&1; }
+
+# has_shortcut FOLDER...: one of the folders holds a shortcut of Brivane-8.
+has_shortcut() {
+    local names
+    names=$(ls "$@" 2>/dev/null) || true
+    grep -q 'Brivane-8.*\.lnk$' <<<"$names"
+}
 
 # shortcut_is LNK TARGET DIR: the shortcut starts TARGET (Windows path) in DIR.
 shortcut_is() {
@@ -168,8 +166,7 @@ nothing_installed() {
     [ ! -e "$MYPROGS" ] && [ ! -e "$ALLPROGS" ] || fail "$what: a program folder exists"
     [ ! -e "$DOCS/Brivane-8" ] && [ ! -e "$PUBLIC/Documents/Brivane-8" ] || fail "$what: a working folder exists"
     # (Wine adds .desktop files of its own beside the shortcuts.)
-    ls "$MYMENU" "$ALLMENU" "$USERDIR/Desktop" "$PUBLIC/Desktop" 2>/dev/null | grep -q 'Brivane-8.*\.lnk$' &&
-        fail "$what: a shortcut exists"
+    has_shortcut "$MYMENU" "$ALLMENU" "$USERDIR/Desktop" "$PUBLIC/Desktop" && fail "$what: a shortcut exists"
     local root
     for root in HKCU HKLM; do
         has_key "$root\\$UNINSTALL_SUBKEY" && fail "$what: registered in $root"
@@ -206,12 +203,17 @@ wait_screen() {
 # press KEY: to the installer's (or uninstaller's) window shown last, as a user types.
 press() {
     local id
-    if ! xdotool getwindowfocus getwindowname 2>/dev/null | grep -q '^\(Installation\|Désinstallation\) de Brivane-8$'; then
+    if ! installer_focused; then
         id=$(xdotool search --onlyvisible --name '^(Installation|Désinstallation) de Brivane-8$' 2>/dev/null | tail -n1) || true
         [ -z "$id" ] || xdotool windowactivate --sync "$id" 2>/dev/null || true
     fi
-    sleep 0.3
+    until_ok 10 installer_focused || true
     xdotool key "$1"
+}
+installer_focused() {
+    local name
+    name=$(xdotool getwindowfocus getwindowname 2>/dev/null) || return 1
+    grep -q '^\(Installation\|Désinstallation\) de Brivane-8$' <<<"$name"
 }
 
 # Installed for the current user, with Documents moved (as OneDrive does): nothing in
@@ -248,7 +250,7 @@ installer_current_user() {
         fail "uninstaller not registered in HKCU"
     has_key "HKLM\\$UNINSTALL_SUBKEY" && fail "registered in HKLM"
     has_key 'HKLM\Software\Brivane-8' && fail "HKLM\\Software\\Brivane-8 written"
-    ls "$ALLMENU" "$PUBLIC/Desktop" | grep -q 'Brivane-8.*\.lnk$' && fail "shortcuts for all users"
+    has_shortcut "$ALLMENU" "$PUBLIC/Desktop" && fail "shortcuts for all users"
 
     printf 'maison\n' >"$WORK/words.txt"
     (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
@@ -297,10 +299,12 @@ installer_all_users() {
     shortcut_is "$ALLMENU/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
     [ "$(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)" = "$wworkdir" ] ||
         fail "DossierDeTravail: $(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)"
-    reg_value "HKLM\\$UNINSTALL_SUBKEY" UninstallString | grep -qi 'program files\\brivane-8\\desinstaller.exe' ||
-        fail "uninstaller not registered in HKLM"
+    local uninstaller
+    uninstaller=$(reg_value "HKLM\\$UNINSTALL_SUBKEY" UninstallString)
+    grep -qi 'program files\\brivane-8\\desinstaller.exe' <<<"$uninstaller" ||
+        fail "uninstaller not registered in HKLM: $uninstaller"
     [ ! -e "$MYPROGS" ] && [ ! -e "$DOCS/Brivane-8" ] || fail "something went into the user's profile"
-    ls "$MYMENU" "$USERDIR/Desktop" | grep -q 'Brivane-8.*\.lnk$' && fail "shortcuts in the user's profile"
+    has_shortcut "$MYMENU" "$USERDIR/Desktop" && fail "shortcuts in the user's profile"
     has_key "HKCU\\$UNINSTALL_SUBKEY" && fail "registered in HKCU"
     has_key 'HKCU\Software\Brivane-8' && fail "HKCU\\Software\\Brivane-8 written"
 
@@ -360,8 +364,9 @@ installer_elsewhere() {
     [ "$STATUS" -eq 0 ] || fail "second installation: status $STATUS"
     expect_programs "$MYPROGS"
     [ ! -e "$old" ] || fail "the old folder is left: $(ls "$old")"
-    reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation | grep -qi 'AppData\\Local\\Programs\\Brivane-8$' ||
-        fail "registered: $(reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation)"
+    local location
+    location=$(reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation)
+    grep -qi 'AppData\\Local\\Programs\\Brivane-8$' <<<"$location" || fail "registered: $location"
     shortcut_is "$MYMENU/Brivane-8.lnk" "$(winpath "$MYPROGS")\\brivane.exe" "$(winpath "$DOCS/Brivane-8")"
     [ "$(cat "$DOCS/Brivane-8/kyv8.gli")" = 'liste du club' ] || fail "the list was touched"
     uninstall_run "$MYPROGS" /S
@@ -446,11 +451,7 @@ installer_running() {
     press Return
     wait_screen desinstallation-fin 'Fermer'
     press Return
-    for _ in $(seq 100); do
-        [ -e "$MYPROGS" ] || break
-        sleep 0.2
-    done
-    [ ! -e "$MYPROGS" ] || fail "the uninstaller left: $(ls "$MYPROGS")"
+    until_ok 30 test ! -e "$MYPROGS" || fail "the uninstaller left: $(ls "$MYPROGS")"
     [ -f "$workdir/kyv8.gli" ] || fail "the uninstaller removed the list"
     nothing_installed_but "$workdir"
     rm -rf "$workdir"
@@ -485,7 +486,9 @@ all_state() {
 # no_shared_install WHAT: nothing of an installation for all.
 no_shared_install() {
     [ ! -e "$ALLPROGS" ] && [ ! -e "$PUBLIC/Documents/Brivane-8" ] || fail "$1: something for all users"
-    ls "$ALLMENU" "$PUBLIC/Desktop" 2>/dev/null | grep -q 'Brivane-8.*\.lnk$' && fail "$1: shortcuts for all users"
+    local shared
+    shared=$(ls "$ALLMENU" "$PUBLIC/Desktop" 2>/dev/null) || true
+    grep -q 'Brivane-8.*\.lnk$' <<<"$shared" && fail "$1: shortcuts for all users"
     has_key "HKLM\\$UNINSTALL_SUBKEY" && fail "$1: registered in HKLM"
     has_key 'HKLM\Software\Brivane-8' && fail "$1: HKLM\\Software\\Brivane-8 written"
     return 0

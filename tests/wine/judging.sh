@@ -1,18 +1,25 @@
 # Challenge judging in the real brivane.exe: full screen, one invalid and one valid
 # move, then the log's exact bytes, with Windows' CR LF line ends and the empty line
 # after each judgement; closing the dialog ends the run with status 0.
+
+# count_colour WINDOW COLOUR: pixels of that colour down the column x = 20.
+# Only that column is taken from the screen: each look costs little, and the
+# announcement and the verdict last ten seconds however busy the machine.
 count_colour() {
-    import -window "$1" "$WORK/shot.png"
-    /usr/bin/convert "$WORK/shot.png" -crop 1x2000+20+0 -depth 8 txt:- | grep -c "$2" || true
+    local column
+    column=$(import -window "$1" -crop 1x2000+20+0 -depth 8 txt:-) || return 1
+    grep -c "$2" <<<"$column" || true
 }
 
-wait_colour() {
-    for _ in $(seq 50); do
-        [ "$(count_colour "$1" "$2")" -gt 10 ] && return 0
-        sleep 0.1
-    done
-    fail "no $2 field ($3)"
+shows_colour() {
+    local n
+    n=$(count_colour "$1" "$2") && [ "$n" -gt 10 ]
 }
+shows_no_colour() {
+    local n
+    n=$(count_colour "$1" "$2") && [ "$n" -eq 0 ]
+}
+wait_colour() { until_ok 10 shows_colour "$1" "$2" || fail "no $2 field ($3)"; }
 
 judging() {
     local run=$WORK/judging
@@ -40,9 +47,11 @@ judging() {
     ink_shot "$dlg" "$WORK/wine-words.png"
     expect_ink_height "$WORK/wine-words.png" 20 "$(field_row "$WORK/wine-words.png" 20 '#FF0000')" \
         "contested words"
+    # The verdict has been on the screen for more than half a second: this Enter is not
+    # a double tap.
     sleep 0.7
     xdotool key Return # ready for the next challenge
-    sleep 0.7
+    until_ok 10 shows_no_colour "$dlg" '#FF0000' || fail "Enter did not clear the verdict"
     xdotool type --delay 50 'zythums'
     xdotool key Return
     wait_colour "$dlg" '#FFFF00' "second announcement"

@@ -32,7 +32,9 @@ start_wine() {
     # The Windows user is named after the Unix one. Wine makes its Documents and
     # Desktop links to the Unix home; real folders, as on Windows, keep them apart.
     local user
-    user=$(ls -d "$WINEPREFIX"/drive_c/users/*/Documents | grep -v '/Public/' | head -n1)
+    for user in "$WINEPREFIX"/drive_c/users/*/Documents; do
+        [ "$user" != "$WINEPREFIX/drive_c/users/Public/Documents" ] && break
+    done
     user=$(dirname "$user")
     for d in Documents Desktop; do
         rm -f "$user/$d" && mkdir -p "$user/$d"
@@ -108,7 +110,6 @@ make_list() {
 choose_in_menu() {
     MAIN=$(find_window '^Brivane-8$' 30) || fail "no main window"
     xdotool windowactivate --sync "$MAIN"
-    xdotool key alt+m
-    sleep 0.5
+    open_mode_menu "$MAIN"
     xdotool key "$@"
 }

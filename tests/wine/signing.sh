@@ -56,11 +56,8 @@ signing() {
     grep -q 2 "$dir/check.txt" || fail "kyvtool.exe check: $(cat "$dir/check.txt")"
     status=0
     timeout 120 wine "$inst/desinstaller.exe" /S >/dev/null 2>&1 || status=$?
-    for _ in $(seq 300); do
-        [ -e "$inst" ] || break
-        sleep 0.1
-    done
-    [ ! -e "$inst" ] || fail "the signed uninstaller left: $(ls "$inst")"
+    # It copies itself elsewhere and returns at once; the copy removes the folder.
+    until_ok 30 test ! -e "$inst" || fail "the signed uninstaller left: $(ls "$inst")"
     rm -rf "$DOCS/Brivane-8"
 }
 
