@@ -10,7 +10,7 @@
 UNINSTALL_SUBKEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brivane-8'
 
 installer_setup() {
-    SETUP=$WORK/Brivane-8-8.00-setup.exe
+    SETUP=$WORK/Brivane-8-$VERSION-setup.exe
     USERDIR=$(dirname "$DOCS")
     PUBLIC=$WINEPREFIX/drive_c/users/Public
     MYPROGS=$USERDIR/AppData/Local/Programs/Brivane-8
@@ -19,7 +19,7 @@ installer_setup() {
     ALLMENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
     installer_reset
     [ -f "$SETUP" ] && return 0
-    local shipped=$DIST/Brivane-8-8.00-setup.exe
+    local shipped=$DIST/Brivane-8-$VERSION-setup.exe
     [ -f "$shipped" ] || fail "no $shipped"
     python3 - "$shipped" <<'PY' || fail "the installer shipped is not a 32-bit program"
 import struct, sys
@@ -27,7 +27,7 @@ data = open(sys.argv[1], 'rb').read()
 pe = struct.unpack_from('<I', data, 0x3C)[0]
 assert data[pe:pe + 4] == b'PE\0\0' and struct.unpack_from('<H', data, pe + 4)[0] == 0x14C
 PY
-    makensis -V1 -INPUTCHARSET UTF8 -DTARGET=amd64-unicode -DCOMPRESSOR=zlib -DSTAGE="$BUILD/stage" \
+    makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DTARGET=amd64-unicode -DCOMPRESSOR=zlib -DSTAGE="$BUILD/stage" \
         -DOUTFILE="$SETUP.tmp" -DICON="$ROOT/src/icons/brivane.ico" \
         "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis failed"
     mv "$SETUP.tmp" "$SETUP"
@@ -51,7 +51,7 @@ installer_reset() {
 
 # set_windows_version win7|win10: the Windows version the installer is told.
 set_windows_version() {
-    reg_set 'HKCU\Software\Wine\AppDefaults\Brivane-8-8.00-setup.exe' /v Version /d "$1" ||
+    reg_set "HKCU\Software\Wine\AppDefaults\Brivane-8-$VERSION-setup.exe" /v Version /d "$1" ||
         fail "cannot set the Windows version"
 }
 

@@ -11,6 +11,8 @@ source "$HERE/lib.sh"
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build-windows}" && pwd)
 DIST=$(cd "${2:-$ROOT/dist}" && pwd)
+# The project's version, which names the packages.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 
 start_x 1024x768
 start_wm
