@@ -591,9 +591,7 @@ void tst_AutoArbitre::failedWriteIsShown()
     QSKIP("needs /dev/full");
 #endif
     dlg_autoarbitre d;
-    d._log.close();
-    d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.tb_words->styleSheet(), kLime);
     QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
@@ -601,9 +599,7 @@ void tst_AutoArbitre::failedWriteIsShown()
     QVERIFY(d.lbl_instruct->text().contains(QStringLiteral("n'a pas pu être enregistré")));
 
     // A later judgement that can be written says nothing of the sort.
-    d._log.close();
-    d._log.setFileName(QStringLiteral("verif/again.txt"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("verif/again.txt")));
     run(d, {"enter", "t:zz", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5));
     // Only that judgement: nothing of the one that was lost.
@@ -1088,9 +1084,7 @@ void tst_AutoArbitre::warningReadWhole()
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTRY_COMPARE(d.size(), size);
-    d._log.close();
-    d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
     run(d, {"t:aa inpleno", "enter", "enter"});
     QVERIFY(d.lbl_instruct->text().endsWith(kNotRecorded));
     QCoreApplication::sendPostedEvents();
