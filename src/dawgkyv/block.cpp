@@ -391,16 +391,21 @@ PackedStream readQt(const QString &path)
     }
     if (info.isDir())
         throw DicoError(path, readCause(EISDIR));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DicoError(
-            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
-    }
+    // The system's own code names the cause (a list another program holds, access
+    // refused), where Qt's error kind would only say that the file did not open.
+    const auto failed = [&] {
+        const int error = fileerror::lastError();
+        return DicoError(
+            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, error)));
+    };
+    fileerror::clearLastError();
+    if (!file.open(QIODevice::ReadOnly))
+        throw failed();
     const auto readPiece = [&](char *buffer, std::size_t capacity) -> std::size_t {
+        fileerror::clearLastError();
         const qint64 got = file.read(buffer, qint64(capacity));
-        if (got < 0) {
-            throw DicoError(
-                path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
-        }
+        if (got < 0)
+            throw failed();
         return std::size_t(got);
     };
     // The stream starts its own block, which the inflated text does not share.
