@@ -3,6 +3,7 @@
 // took over, and the building's work (slots visited and bytes compared). The floor of
 // a list's memory is its text plus that table. With --physical MB, the loader is told
 // the machine has that much memory, as on a small laptop.
+#include "console.h"
 #include "dawgkyv.h"
 
 #include <QString>
@@ -36,10 +37,10 @@ int main(int argc, char *argv[])
                     set.size(), set.capacity(), set.capacity() * 4, set.passes(),
                     int(set.usesKeyedHash()), set.buildWork());
     } catch (const DicoError &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        console::printErrorLine(e.message());
         return 1;
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "%s\n", dawgkyv::outOfMemoryCause().toLocal8Bit().constData());
+        console::printErrorLine(dawgkyv::outOfMemoryCause());
         return 1;
     }
     return 0;

@@ -36,6 +36,12 @@
 
 namespace dawgkyv {
 
+namespace {
+// The system's page, as small as pages come: what prefault() and discard() work in,
+// and the grain of the room kept before the stream.
+constexpr std::size_t kPage = 4096;
+} // namespace
+
 #ifdef __linux__
 namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
@@ -137,8 +143,7 @@ void TextBlock::prefault(std::size_t from, std::size_t end)
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (!m_mapping || from >= end)
         return;
-    const std::size_t page = 4096;
-    from = from / page * page;
+    from = from / kPage * kPage;
     end = std::min(end, m_size);
     // Fails on kernels older than 5.14; the pages then come one fault at a time.
     madvise(m_data + from, end - from, MADV_POPULATE_WRITE);
@@ -153,9 +158,8 @@ void TextBlock::discard(std::size_t from, std::size_t end)
 #ifdef __linux__
     if (!m_mapping)
         return;
-    const std::size_t page = 4096;
-    from = (from + page - 1) / page * page;
-    end = std::min(end, m_size) / page * page;
+    from = (from + kPage - 1) / kPage * kPage;
+    end = std::min(end, m_size) / kPage * kPage;
     if (from < end)
         madvise(m_data + from, end - from, MADV_DONTNEED);
 #else
@@ -233,7 +237,6 @@ QString readCause(int error)
 }
 
 constexpr std::size_t kPiece = 64 * 1024;
-constexpr std::size_t kPage = 4096;
 // A file's size says how much to expect, up to this much (four times a real list's):
 // beyond it (a sparse file, a file padded with ignored characters, a list bigger than
 // any real one) the block grows with what is decoded instead of being sized on trust.

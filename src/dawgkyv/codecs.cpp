@@ -107,14 +107,6 @@ void Base64Decoder::finish() const
         throw DicoError(m_path, QStringLiteral("fin de Base64 sans remplissage"));
 }
 
-std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path)
-{
-    Base64Decoder decoder(path);
-    const std::size_t out = decoder.feed(data, size, data);
-    decoder.finish();
-    return out;
-}
-
 namespace {
 
 struct FreeDecompressor
@@ -261,15 +253,6 @@ TextBlock inflatePacked(PackedStream &packed, std::size_t &outSize, const QStrin
     const std::size_t capacity = times(packed.offset, 4);
     return inflateGrowing(d.get(), deflate, packed.size - 2, capacity,
                           checkedAdd(capacity, capacity / 2), outSize, path);
-}
-
-std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
-                                    const QString &path)
-{
-    const TextBlock block = inflateZlibToBlock(data, size, outSize, path);
-    std::unique_ptr<char[]> text(new char[std::max<std::size_t>(outSize, 1)]);
-    std::memcpy(text.get(), block.data(), outSize);
-    return text;
 }
 
 } // namespace dawgkyv

@@ -5,6 +5,7 @@
 # prefix for the whole run, as Wine's first start in a fresh prefix takes about 10 s.
 # Usage: run.sh [BUILD_DIR [DIST_DIR]]  (default build-windows and dist)
 # WINE_TESTS="unit quickcheck ..." to run only some of them.
+set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../e2e/lib.sh"
 source "$HERE/lib.sh"
