@@ -25,8 +25,8 @@ inline std::size_t decodeBase64InPlace(char *data, std::size_t size, const QStri
 }
 
 // Inflates exactly one zlib stream, checksum verified; returns the text and sets size.
-inline std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size,
-                                           std::size_t &outSize, const QString &path)
+inline std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
+                                           const QString &path)
 {
     const dawgkyv::TextBlock block = dawgkyv::inflateZlibToBlock(data, size, outSize, path);
     std::unique_ptr<char[]> text(new char[std::max<std::size_t>(outSize, 1)]);

@@ -222,7 +222,8 @@ int reportUnreachableDisplay(const PlatformFallback &fallback)
         : display.isEmpty() ? QStringLiteral("aucun affichage n'est indiqué (DISPLAY est vide)")
                             : QStringLiteral("l'affichage « %1 » ne répond pas")
                                   .arg(QString::fromLocal8Bit(display));
-    console::printErrorLine(QStringLiteral("Impossible d'ouvrir la fenêtre de Brivane-8 : %1.").arg(why));
+    console::printErrorLine(
+        QStringLiteral("Impossible d'ouvrir la fenêtre de Brivane-8 : %1.").arg(why));
     return 1;
 }
 
