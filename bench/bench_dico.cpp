@@ -3,8 +3,8 @@
 // against it (Qt's Base64 decoder, zlib). The list is the file named by
 // BRIVANE_BENCH_LIST (kyv8.gli by default).
 #include "benchcodecs.h"
-#include "console.h"
 #include "dawgkyv.h"
+#include "platform/console.h"
 
 #include <QFile>
 #include <QStringList>

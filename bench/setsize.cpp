@@ -3,8 +3,8 @@
 // took over, and the building's work (slots visited and bytes compared). The floor of
 // a list's memory is its text plus that table. With --physical MB, the loader is told
 // the machine has that much memory, as on a small laptop.
-#include "console.h"
 #include "dawgkyv.h"
+#include "platform/console.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "checked.h"
 #include "codecs.h"
 #include "error.h"
-#include "fileerror.h"
+#include "platform/fileerror.h"
 
 #include <QFile>
 #include <QFileInfo>

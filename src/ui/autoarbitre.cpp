@@ -1,8 +1,8 @@
 #include "autoarbitre.h"
 
 #include "fieldtext.h"
-#include "fileerror.h"
 #include "init.h"
+#include "platform/fileerror.h"
 
 #include <QAccessible>
 #include <QCloseEvent>

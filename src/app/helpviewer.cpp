@@ -1,6 +1,6 @@
-#include "helpviewer.h"
+#include "app/helpviewer.h"
 
-#include "programfile.h"
+#include "platform/programfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "console.h"
-#include "programfile.h"
+#include "platform/console.h"
+#include "platform/programfile.h"
 
 #include <QApplication>
 #include <QDir>

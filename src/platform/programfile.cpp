@@ -1,4 +1,4 @@
-#include "programfile.h"
+#include "platform/programfile.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
