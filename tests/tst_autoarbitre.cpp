@@ -82,7 +82,8 @@ QStringList madeUpWords(int count, int length)
     return words;
 }
 
-QByteArray fileBytes(const QString &path)
+// Only the cases that need Linux (a file size limit, /dev/full) read a log's raw bytes.
+[[maybe_unused]] QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
