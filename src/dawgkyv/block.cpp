@@ -1,7 +1,7 @@
 #include "block.h"
 
 #include "checked.h"
-#include "codecs.h"
+#include "base64.h"
 #include "error.h"
 #include "platform/fileerror.h"
 
