@@ -2,7 +2,9 @@
 // lower case; and each layer of the load on its own, with the alternatives measured
 // against it (Qt's Base64 decoder, zlib). The list is the file named by
 // BRIVANE_BENCH_LIST (kyv8.gli by default).
+#include "benchcodecs.h"
 #include "dawgkyv.h"
+#include "platform/console.h"
 
 #include <QFile>
 #include <QStringList>
@@ -47,9 +49,9 @@ std::vector<std::string> wordsOf(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QByteArray raw = f.readAll();
-    const std::size_t packed = dawgkyv::decodeBase64InPlace(raw.data(), raw.size(), path);
+    const std::size_t packed = bench::decodeBase64InPlace(raw.data(), raw.size(), path);
     std::size_t size = 0;
-    const std::unique_ptr<char[]> text = dawgkyv::inflateZlib(raw.data(), packed, size, path);
+    const std::unique_ptr<char[]> text = bench::inflateZlib(raw.data(), packed, size, path);
     std::vector<std::string> words;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= size; ++i) {
@@ -135,7 +137,7 @@ QByteArray fileBytes()
 QByteArray packedBytes()
 {
     QByteArray raw = fileBytes();
-    raw.truncate(qsizetype(dawgkyv::decodeBase64InPlace(raw.data(), raw.size(), listPath())));
+    raw.truncate(qsizetype(bench::decodeBase64InPlace(raw.data(), raw.size(), listPath())));
     return raw;
 }
 
@@ -147,7 +149,7 @@ void BM_base64Table(benchmark::State &state)
         state.PauseTiming();
         std::memcpy(work.data(), raw.constData(), std::size_t(raw.size()));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(dawgkyv::decodeBase64InPlace(work.data(), work.size(), {}));
+        benchmark::DoNotOptimize(bench::decodeBase64InPlace(work.data(), work.size(), {}));
     }
 }
 
@@ -356,7 +358,7 @@ int main(int argc, char **argv)
     try {
         fixture();
     } catch (const DicoError &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        console::printErrorLine(e.message());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

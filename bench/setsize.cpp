@@ -5,6 +5,7 @@
 // --physical MB, the loader is told the machine has that much memory, as on a small
 // laptop.
 #include "dawgkyv.h"
+#include "platform/console.h"
 
 #include <QString>
 
@@ -38,10 +39,10 @@ int main(int argc, char *argv[])
                     size, set.size(), set.capacity(), set.capacity() * 4, set.passes(),
                     int(set.usesKeyedHash()), set.textRead(), set.buildWork());
     } catch (const DicoError &e) {
-        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        console::printErrorLine(e.message());
         return 1;
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "%s\n", dawgkyv::outOfMemoryCause().toLocal8Bit().constData());
+        console::printErrorLine(dawgkyv::outOfMemoryCause());
         return 1;
     }
     return 0;

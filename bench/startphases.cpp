@@ -11,9 +11,9 @@
 // the banner, the field's font (the first font, so with the font list) and the menu's.
 //
 // The "brivane" child repeats brivane.cpp's main step by step; keep the two alike.
-#include "appstyle.h"
+#include "app/appstyle.h"
+#include "app/fonts.h"
 #include "brivane_rc.h"
-#include "fonts.h"
 #include "init.h"
 #include "ui/Brivane.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Brivane-8 for 64-bit Windows on Debian and writes the club packages:
-#   dist/Brivane-8-8.00-windows-x64.zip   one folder Brivane-8/, unzip and run
-#   dist/Brivane-8-8.00-setup.exe         installer (NSIS, in French)
+#   dist/Brivane-8-<version>-windows-x64.zip   one folder Brivane-8/, unzip and run
+#   dist/Brivane-8-<version>-setup.exe     installer (NSIS, in French)
 # Build folder: build-windows/ (CMake preset "windows", tests included).
 # Qt for Windows: see scripts/qt-mingw.sh (QT_MINGW_DIR, else ../shared/windows/,
 # else built from Debian's sources once). SKIP_INSTALL=1 leaves the packages alone.
@@ -10,7 +10,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-version=8.00
 
 if [ "${SKIP_INSTALL:-0}" != 1 ]; then
     scripts/install-deps.sh
@@ -23,6 +22,9 @@ echo "== Qt for Windows: $QT_MINGW_DIR"
 # WINDOWS_TESTS=OFF builds only what the packages hold (scripts/release.sh).
 cmake --preset windows -DBRIVANE_BUILD_TESTS="${WINDOWS_TESTS:-ON}" >/dev/null
 cmake --build --preset windows
+# The version is project()'s, as CMake read it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+[ -n "$version" ] || { echo "build-windows.sh : version illisible dans build-windows/CMakeCache.txt" >&2; exit 1; }
 
 # The package folder, as the club gets it.
 stage=$root/build-windows/stage
@@ -59,7 +61,7 @@ rm -f "$zipfile"
 
 setup=$root/dist/Brivane-8-$version-setup.exe
 rm -f "$setup"
-makensis -V2 -INPUTCHARSET UTF8 "${nsis_sign[@]}" \
+makensis -V2 -INPUTCHARSET UTF8 "${nsis_sign[@]}" -DVERSION="$version" \
     -DSTAGE="$stage" -DOUTFILE="$setup" -DICON="$root/src/icons/brivane.ico" \
     packaging/windows/brivane-8.nsi
 

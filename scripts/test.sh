@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
-scripts/build.sh -DBRIVANE_BUILD_TESTS=ON
+scripts/build.sh -DBRIVANE_BUILD_TESTS=ON -DBRIVANE_WERROR=ON
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --timeout 300
 
 if [ "${SKIP_DEB:-0}" != 1 ]; then

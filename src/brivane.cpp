@@ -1,10 +1,10 @@
 #include "ui/Brivane.h"
-#include "appstyle.h"
+#include "app/appstyle.h"
+#include "app/fonts.h"
+#include "app/qttranslation.h"
+#include "app/startup.h"
 #include "brivane_rc.h"
-#include "fonts.h"
 #include "init.h"
-#include "qttranslation.h"
-#include "startup.h"
 
 #include <QApplication>
 

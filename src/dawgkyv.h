@@ -1,8 +1,10 @@
 #pragma once
 
-// The word list: the one header the windows include. Its layers live in dawgkyv/:
-// block (memory and reading the file), codecs (Base64 and zlib), wordset (the table,
-// its hash and its sizing), error (DicoError).
+// The word list: the one header the windows include. Its layers live in dawgkyv/, each
+// using only those before it: error (DicoError) and checked (arithmetic that cannot
+// wrap), base64 (the outer encoding), block (memory, and reading the file, decoded as
+// it comes), codecs (zlib, inflated into blocks), wordset (the table, its hash and its
+// sizing). Below them all, platform/ gives the French causes of system errors.
 #include "dawgkyv/codecs.h"
 #include "dawgkyv/error.h"
 #include "dawgkyv/wordset.h"

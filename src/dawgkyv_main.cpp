@@ -1,7 +1,7 @@
 // Diagnostic entry of the word-list unit: loads the default file and prints the
 // answers for six fixed words.
-#include "console.h"
 #include "dawgkyv.h"
+#include "platform/console.h"
 
 int main()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dawgkyv.h"
+#include "version.h"
 
 #include <QLatin1String>
 
@@ -15,7 +16,8 @@ extern std::unique_ptr<const Dico> KYV;
 inline constexpr QLatin1String LOGNAME("brivane-log-");
 inline constexpr QLatin1String LOGDIR("verif");
 inline constexpr int TIMER = 10; // seconds
-inline constexpr QLatin1String myVERSION("8.00");
+// From project() in CMakeLists.txt.
+inline constexpr QLatin1String myVERSION(BRIVANE_VERSION);
 
 // Loads KYV from "kyv8.gli" in the working directory. Called once from main, before
 // the application object exists; throws DicoError when the list cannot be loaded.

@@ -1,4 +1,4 @@
-#include "appstyle.h"
+#include "app/appstyle.h"
 #include "brivane_rc.h"
 #include "fixtures.h"
 #include "init.h"

@@ -1,6 +1,6 @@
+#include "app/fonts.h"
 #include "brivane_rc.h"
 #include "fixtures.h"
-#include "fonts.h"
 #include "init.h"
 #include "ui/autoarbitre.h"
 
@@ -95,7 +95,8 @@ QStringList madeUpWords(int count, int length)
     return words;
 }
 
-QByteArray fileBytes(const QString &path)
+// Only the cases that need Linux (a file size limit, /dev/full) read a log's raw bytes.
+[[maybe_unused]] QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -605,18 +606,14 @@ void tst_AutoArbitre::failedWriteIsShown()
     QSKIP("needs /dev/full");
 #endif
     dlg_autoarbitre d;
-    d._log.close();
-    d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.tb_words->styleSheet(), kLime);
     QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
     QCOMPARE(shownText(d.lbl_instruct), valid(5) + kNotRecorded);
 
     // A later judgement that can be written says nothing of the sort.
-    d._log.close();
-    d._log.setFileName(QStringLiteral("verif/again.txt"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("verif/again.txt")));
     run(d, {"enter", "t:zz", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5));
     // Only that judgement: nothing of the one that was lost.
@@ -1101,9 +1098,7 @@ void tst_AutoArbitre::warningReadWhole()
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTRY_COMPARE(d.size(), size);
-    d._log.close();
-    d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
     run(d, {"t:aa inpleno", "enter", "enter"});
     QCOMPARE(shownText(d.lbl_instruct),
              kInvalid +
@@ -1181,9 +1176,7 @@ void tst_AutoArbitre::warningStandsOut()
     QSKIP("needs /dev/full");
 #else
     dlg_autoarbitre d;
-    d._log.close();
-    d._log.setFileName(QStringLiteral("/dev/full"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::RichText);
     QTextDocument doc;
@@ -1212,9 +1205,7 @@ void tst_AutoArbitre::warningStandsOut()
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
     QCOMPARE(d.lbl_instruct->text(), kInitial);
     // And a verdict recorded after all has no warning and no markup.
-    d._log.close();
-    d._log.setFileName(QStringLiteral("verif/again.txt"));
-    QVERIFY(d._log.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered));
+    QVERIFY(d._log.open(QStringLiteral("verif/again.txt")));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
     QCOMPARE(d.lbl_instruct->text(), valid(5));

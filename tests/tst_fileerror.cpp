@@ -1,7 +1,7 @@
 // French causes of file failures, and the one place where the judging log's creation
 // failure reaches the user: no English system text may show through.
-#include "fileerror.h"
 #include "fixtures.h"
+#include "platform/fileerror.h"
 #include "ui/autoarbitre.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "app/fonts.h"
 #include "brivane_rc.h"
 #include "fixtures.h"
-#include "fonts.h"
 #include "init.h"
 #include "ui/Brivane.h"
 #include "ui/about.h"

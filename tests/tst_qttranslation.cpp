@@ -1,7 +1,7 @@
 #include "brivane_rc.h"
 #include "fixtures.h"
 #include "init.h"
-#include "qttranslation.h"
+#include "app/qttranslation.h"
 #include "ui/Brivane.h"
 #include "ui/about.h"
 #include "ui/autoarbitre.h"

@@ -1,5 +1,5 @@
-#include "helpviewer.h"
-#include "startup.h"
+#include "app/helpviewer.h"
+#include "app/startup.h"
 
 #include <QDir>
 #include <QSettings>

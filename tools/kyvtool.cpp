@@ -1,8 +1,8 @@
 // Makes and checks word-list files: Base64 text, in lines of 76 characters, of a zlib
 // stream of the words in capitals A to Z, separated by commas.
-#include "console.h"
 #include "dawgkyv.h"
-#include "fileerror.h"
+#include "platform/console.h"
+#include "platform/fileerror.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -48,7 +48,11 @@ ManifestDPIAware true
 RequestExecutionLevel user
 
 !define PRODUCT "Brivane-8"
-!define VERSION "8.00"
+; The project's version (CMake's project()), given by the build: -DVERSION=8.00.
+!ifndef VERSION
+!error "VERSION manquant : makensis -DVERSION=<version du projet>"
+!endif
+!searchparse "${VERSION}" "" VERSION_MAJOR "." VERSION_MINOR
 !define PUBLISHER "l'atelier WUP"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; Where the program looks for the working folder the installer set up.
@@ -76,7 +80,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !finalize '"${SIGN}" "%1"' = 0
 !endif
 
-VIProductVersion "8.0.0.0"
+VIProductVersion "${VERSION_MAJOR}.${VERSION_MINOR}.0.0"
 VIAddVersionKey /LANG=1036 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1036 "FileDescription" "Installation de ${PRODUCT} ${VERSION}"
 VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"

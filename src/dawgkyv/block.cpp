@@ -1,9 +1,9 @@
 #include "block.h"
 
 #include "checked.h"
-#include "codecs.h"
+#include "base64.h"
 #include "error.h"
-#include "fileerror.h"
+#include "platform/fileerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +35,12 @@
 #endif
 
 namespace dawgkyv {
+
+namespace {
+// The system's page, as small as pages come: what prefault() and discard() work in,
+// and the grain of the room kept before the stream.
+constexpr std::size_t kPage = 4096;
+} // namespace
 
 #ifdef __linux__
 namespace {
@@ -137,8 +143,7 @@ void TextBlock::prefault(std::size_t from, std::size_t end)
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (!m_mapping || from >= end)
         return;
-    const std::size_t page = 4096;
-    from = from / page * page;
+    from = from / kPage * kPage;
     end = std::min(end, m_size);
     // Fails on kernels older than 5.14; the pages then come one fault at a time.
     madvise(m_data + from, end - from, MADV_POPULATE_WRITE);
@@ -153,9 +158,8 @@ bool TextBlock::discard(std::size_t from, std::size_t end)
 #ifdef __linux__
     if (!m_mapping)
         return false;
-    const std::size_t page = 4096;
-    from = (from + page - 1) / page * page;
-    end = std::min(end, m_size) / page * page;
+    from = (from + kPage - 1) / kPage * kPage;
+    end = std::min(end, m_size) / kPage * kPage;
     return from >= end || madvise(m_data + from, end - from, MADV_DONTNEED) == 0;
 #else
     (void)from;
@@ -233,7 +237,6 @@ QString readCause(int error)
 }
 
 constexpr std::size_t kPiece = 64 * 1024;
-constexpr std::size_t kPage = 4096;
 // A file's size says how much to expect, up to this much (four times a real list's):
 // beyond it (a sparse file, a file padded with ignored characters, a list bigger than
 // any real one) the block grows with what is decoded instead of being sized on trust.
@@ -391,16 +394,21 @@ PackedStream readQt(const QString &path)
     }
     if (info.isDir())
         throw DicoError(path, readCause(EISDIR));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw DicoError(
-            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
-    }
+    // The system's own code names the cause (a list another program holds, access
+    // refused), where Qt's error kind would only say that the file did not open.
+    const auto failed = [&] {
+        const int error = fileerror::lastError();
+        return DicoError(
+            path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, error)));
+    };
+    fileerror::clearLastError();
+    if (!file.open(QIODevice::ReadOnly))
+        throw failed();
     const auto readPiece = [&](char *buffer, std::size_t capacity) -> std::size_t {
+        fileerror::clearLastError();
         const qint64 got = file.read(buffer, qint64(capacity));
-        if (got < 0) {
-            throw DicoError(
-                path, QStringLiteral("lecture impossible : %1").arg(fileerror::fromFile(file, 0)));
-        }
+        if (got < 0)
+            throw failed();
         return std::size_t(got);
     };
     // The stream starts its own block, which the inflated text does not share.

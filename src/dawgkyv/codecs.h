@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base64.h"
 #include "block.h"
 
 #include <QString>
@@ -9,39 +10,12 @@
 #include <memory>
 
 // The two encodings of the file, exposed for the word-list tool, the benchmarks and the
-// fuzzer. Each throws DicoError(path, cause) on failure.
+// fuzzer: Base64 (base64.h) and, here, zlib, inflated into the blocks that the word set
+// then keeps. Each throws DicoError(path, cause) on failure.
 namespace dawgkyv {
 
-// Base64 text decoded piece by piece, as it is read: a group of four characters may
-// straddle two pieces. Characters outside the alphabet and "=" are skipped.
-class Base64Decoder
-{
-public:
-    explicit Base64Decoder(const QString &path) : m_path(path) {}
-    // Decodes `size` characters to `out`, which may be `in` itself (the output never
-    // overtakes the input); returns the bytes written, at most 3 * (size + 3) / 4.
-    // Throws on a misplaced "=".
-    std::size_t feed(const char *in, std::size_t size, char *out);
-    // Throws when the text ended inside a group: without its padding, or one character.
-    void finish() const;
-
-private:
-    QString m_path;
-    std::uint32_t m_acc = 0;
-    int m_chars = 0; // alphabet characters in the current group
-    int m_pads = 0;  // "=" seen in the current group
-};
-
-// Decodes Base64 in place; returns the decoded length. Characters outside the
-// alphabet and "=" are skipped; a final group lacking its padding, a lone final
-// character or a misplaced "=" is an error.
-std::size_t decodeBase64InPlace(char *data, std::size_t size, const QString &path);
-
-// Inflates exactly one zlib stream, checksum verified; returns the text and sets size.
-std::unique_ptr<char[]> inflateZlib(const char *data, std::size_t size, std::size_t &outSize,
-                                    const QString &path);
-
-// The same, into a block with room left behind the text for the word set's table.
+// Inflates exactly one zlib stream, checksum verified, into a block with room left
+// behind the text for the word set's table; sets outSize to the text's size.
 TextBlock inflateZlibToBlock(const char *data, std::size_t size, std::size_t &outSize,
                              const QString &path);
 

@@ -1,9 +1,9 @@
 #include "Brivane.h"
 
 #include "about.h"
+#include "app/helpviewer.h"
 #include "autoarbitre.h"
 #include "fieldtext.h"
-#include "helpviewer.h"
 #include "init.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "autoarbitre.h"
 
 #include "fieldtext.h"
-#include "fileerror.h"
 #include "init.h"
+#include "platform/fileerror.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -122,7 +122,7 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     _instructFont = lbl_instruct->font();
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
-    _logcreate();
+    _log.create();
     _timer = new QTimer(this);
     connect(_timer, &QTimer::timeout, this, &dlg_autoarbitre::_resetUi);
     _wordsValidator =
@@ -324,34 +324,34 @@ void dlg_autoarbitre::_announce()
 void dlg_autoarbitre::_judge()
 {
     const QString shown = tb_words->text();
-    _logwrite(QStringLiteral("Jugement de %1\n").arg(shown));
+    _log.add(QStringLiteral("Jugement de %1\n").arg(shown));
     int penalty = 0;
     bool valid = true;
     for (const QString &w : shown.split(kSeparator)) {
         if (KYV->find(w)) {
-            _logwrite(QStringLiteral("\t%1 est bon\n").arg(w));
+            _log.add(QStringLiteral("\t%1 est bon\n").arg(w));
             penalty += kPenaltyPerWord;
         } else {
             valid = false;
-            _logwrite(QStringLiteral("\t%1 est mauvais\n").arg(w));
+            _log.add(QStringLiteral("\t%1 est mauvais\n").arg(w));
         }
     }
 
     QString text;
     if (!valid) {
-        _logwrite(QStringLiteral("\t Le coup n'est pas valide\n\n"));
+        _log.add(QStringLiteral("\t Le coup n'est pas valide\n\n"));
         text = QStringLiteral("Le coup n'est pas valide.\nLe joueur contesté reprend les lettres "
                               "qu'il vient de poser sur la grille.");
         if (penalty > 0)
             text += QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de %1 points.")
                         .arg(penalty);
     } else {
-        _logwrite(QStringLiteral("\t Le coup est valide\n\n"));
+        _log.add(QStringLiteral("\t Le coup est valide\n\n"));
         text = QStringLiteral("Le coup est valide.\nLe joueur qui a contesté reçoit une pénalité "
                               "de %1 points.")
                    .arg(penalty);
     }
-    const bool recorded = _logcommit();
+    const bool recorded = _log.commit();
     _showInstruction(_tr(text), recorded
                                     ? QString()
                                     : _tr(QStringLiteral("Attention : ce jugement n'a pas pu être "
@@ -413,7 +413,7 @@ void dlg_autoarbitre::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void dlg_autoarbitre::_logcreate()
+void JudgementLog::create()
 {
     const QDir here(QStringLiteral("."));
     // A plain file of that name passes too; opening the log below then fails.
@@ -430,25 +430,32 @@ void dlg_autoarbitre::_logcreate()
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString name = QStringLiteral("%1-%2.txt").arg(LOGNAME, stamp);
-    _log.setFileName(QString(LOGDIR) + QDir::separator() + name);
-    // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
-    // file's, to reach the disk later behind the players' backs (see _logcommit).
-    fileerror::clearLastError();
-    if (!_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text |
-                   QIODevice::Unbuffered)) {
+    if (!open(QString(LOGDIR) + QDir::separator() + name)) {
         // Qt's errorString() is the system's English text; the user reads French.
         const int openErrno = fileerror::lastError();
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
-                           .arg(QDir::toNativeSeparators(QFileInfo(_log).absoluteFilePath()),
-                                fileerror::fromFile(_log, openErrno)));
+                           .arg(QDir::toNativeSeparators(QFileInfo(m_file).absoluteFilePath()),
+                                fileerror::fromFile(m_file, openErrno)));
     }
 }
 
-void dlg_autoarbitre::_logwrite(const QString &msg)
+bool JudgementLog::open(const QString &path)
+{
+    m_file.close();
+    m_pending.clear();
+    m_file.setFileName(path);
+    // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
+    // file's, to reach the disk later behind the players' backs (see commit()).
+    fileerror::clearLastError();
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text |
+                       QIODevice::Unbuffered);
+}
+
+void JudgementLog::add(const QString &entry)
 {
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-    _logpending += QStringLiteral("%1 -> %2").arg(stamp, msg).toLatin1();
+    m_pending += QStringLiteral("%1 -> %2").arg(stamp, entry).toLatin1();
 }
 
 // A judgement is either wholly on disk, and nothing is said, or it is not there at all,
@@ -456,30 +463,30 @@ void dlg_autoarbitre::_logwrite(const QString &msg)
 // when any of that fails (a full disk takes part of a write, then refuses the rest),
 // the file is cut back to where the judgement began, so that no half judgement stays
 // in it and nothing of this one turns up later behind the next.
-bool dlg_autoarbitre::_logcommit()
+bool JudgementLog::commit()
 {
-    const QByteArray entries = std::exchange(_logpending, QByteArray());
+    const QByteArray entries = std::exchange(m_pending, QByteArray());
     // A judgement goes to the log's path, not to a file that is no longer there.
-    if ((!_log.isOpen() || !stillAtItsPath(_log)) && !_logreopen())
+    if ((!m_file.isOpen() || !stillAtItsPath(m_file)) && !reopen())
         return false;
-    const qint64 start = _log.size();
-    if (_log.write(entries) == entries.size() && syncToDisk(_log))
+    const qint64 start = m_file.size();
+    if (m_file.write(entries) == entries.size() && syncToDisk(m_file))
         return true;
-    if (_log.resize(start))
-        _log.seek(start);
-    _log.unsetError();
+    if (m_file.resize(start))
+        m_file.seek(start);
+    m_file.unsetError();
     return false;
 }
 
 // The log's folder or file has gone from its place (deleted, moved): the log starts
 // again at its path, in a new file of the same name. What stands there already, the
 // same log put back, say, is added to, never replaced.
-bool dlg_autoarbitre::_logreopen()
+bool JudgementLog::reopen()
 {
-    _log.close();
+    m_file.close();
     const QDir here(QStringLiteral("."));
     if (!QFileInfo::exists(here.filePath(LOGDIR)))
         here.mkdir(LOGDIR);
-    return _log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
-                     QIODevice::Unbuffered);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
+                       QIODevice::Unbuffered);
 }

@@ -23,6 +23,35 @@ private:
     QString m_message;
 };
 
+// The judgement log of one judging session, LOGDIR/LOGNAME-<time>.txt in the working
+// directory. A judgement is either wholly on disk or not there at all: its entries are
+// gathered with add() and reach the file together with commit(), which says whether
+// they did. When the log's folder or file is deleted or moved while it is open, the
+// next judgement goes to its path again, in a new file of the same name.
+class JudgementLog
+{
+public:
+    // Creates the folder when needed and a new log named after the current time;
+    // throws LogError, in French, when it cannot.
+    void create();
+    // Opens `path` as the log, emptied; false when it cannot be opened.
+    bool open(const QString &path);
+    void close() { m_file.close(); }
+    QString fileName() const { return m_file.fileName(); }
+
+    // One entry of the judgement being written, after the current date and time.
+    void add(const QString &entry);
+    // Writes the judgement's entries and puts them on disk. False when any of that
+    // failed: nothing of this judgement is then left in the file, nor will be.
+    bool commit();
+
+private:
+    bool reopen();
+
+    QFile m_file;
+    QByteArray m_pending;
+};
+
 // Full-screen challenge judging: announce (state 0 → 1), judge (1 → 2), reset (→ 0).
 class dlg_autoarbitre : public QDialog, public Ui_dlg_autoarbitre
 {
@@ -51,19 +80,12 @@ private:
     void _fitInstruction();
     void _announce();
     void _judge();
-    void _logcreate();
-    void _logwrite(const QString &msg);
-    bool _logcommit();
-    bool _logreopen();
     QString _tr(const QString &text) const;
 
     int _judgestate = 0;
     QRegularExpression _splitpat;
     QTimer *_timer = nullptr;
-    QFile _log;
-    // The entries of the judgement being written; they reach the file together or not
-    // at all.
-    QByteArray _logpending;
+    JudgementLog _log;
     // The contested words' font as the form sets it; long moves get a smaller size of it.
     QFont _wordsFont;
     // The instruction's font as the form sets it; a long text gets a smaller size of it.

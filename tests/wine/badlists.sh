@@ -31,8 +31,35 @@ PY
     grep -q 'kyv8.gli' "$WORK/damaged.err" || fail "stderr: $(cat "$WORK/damaged.err")"
 }
 
+# A list that another program holds open with no sharing (an editor, a backup, an
+# antivirus scanning it): the cause is Windows' own, not a bare "cannot open".
+badlist_locked() {
+    local run=$WORK/locked holder
+    mkdir -p "$run"
+    make_list "$run" maison abc
+    holder=$(find "$BUILD" -maxdepth 2 -name holdfile.exe | head -n1)
+    [ -n "$holder" ] || fail "no holdfile.exe in $BUILD"
+    rm -f "$run/stop" "$run/held"
+    # The holder lets go when this test ends, whatever way it ends.
+    trap "touch '$run/stop'" EXIT
+    wine "$holder" "$(winepath -w "$run/kyv8.gli")" "$(winepath -w "$run/stop")" \
+        "$(winepath -w "$run/held")" &
+    local i
+    for ((i = 0; i < 300; i++)); do
+        [ -e "$run/held" ] && break
+        sleep 0.1
+    done
+    [ -e "$run/held" ] || fail "the list was not held by another program"
+    (cd "$run" && exec wine "$BUILD/brivane.exe" 2>"$WORK/locked.err") &
+    expect_error_box $!
+    grep -q 'kyv8.gli' "$WORK/locked.err" || fail "stderr does not name the file: $(cat "$WORK/locked.err")"
+    grep -q 'occupé par un autre programme' "$WORK/locked.err" ||
+        fail "no cause from Windows: $(cat "$WORK/locked.err")"
+}
+
 run_test "missing word list" badlist_missing
 run_test "damaged word list" badlist_damaged
+run_test "word list held by another program" badlist_locked
 
 # brivane.exe started in its own installation folder rather than from its Start-menu
 # shortcut, with no list there: the box sends the user to the shortcut and names the

@@ -10,11 +10,11 @@
 UNINSTALL_SUBKEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brivane-8'
 
 installer_setup() {
-    SETUP=$WORK/Brivane-8-8.00-setup.exe
+    SETUP=$WORK/Brivane-8-$VERSION-setup.exe
     # Built with -DTEST_STANDARD_ACCOUNT: started from a standard account (Wine's are
     # all administrators), relaunched as an administrator. Same name, for Wine's
     # per-program settings.
-    SETUP_STD=$WORK/standard/Brivane-8-8.00-setup.exe
+    SETUP_STD=$WORK/standard/Brivane-8-$VERSION-setup.exe
     mkdir -p "$WORK/standard"
     USERDIR=$(dirname "$DOCS")
     PUBLIC=$WINEPREFIX/drive_c/users/Public
@@ -24,7 +24,7 @@ installer_setup() {
     ALLMENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
     installer_reset
     [ -f "$SETUP" ] && return 0
-    local shipped=$DIST/Brivane-8-8.00-setup.exe
+    local shipped=$DIST/Brivane-8-$VERSION-setup.exe
     [ -f "$shipped" ] || fail "no $shipped"
     python3 - "$shipped" <<'PY' || fail "the installer shipped is not a 32-bit program"
 import struct, sys
@@ -34,7 +34,7 @@ assert data[pe:pe + 4] == b'PE\0\0' and struct.unpack_from('<H', data, pe + 4)[0
 PY
     local define
     for define in NO_TEST_SWITCH TEST_STANDARD_ACCOUNT; do
-        makensis -V1 -INPUTCHARSET UTF8 -D$define -DTARGET=amd64-unicode -DCOMPRESSOR=zlib \
+        makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -D$define -DTARGET=amd64-unicode -DCOMPRESSOR=zlib \
             -DSTAGE="$BUILD/stage" -DOUTFILE="$SETUP.$define" -DICON="$ROOT/src/icons/brivane.ico" \
             "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis -D$define failed"
     done
@@ -69,7 +69,7 @@ installer_reset() {
 
 # set_windows_version win7|win10: the Windows version the installer is told.
 set_windows_version() {
-    reg_set 'HKCU\Software\Wine\AppDefaults\Brivane-8-8.00-setup.exe' /v Version /d "$1" ||
+    reg_set "HKCU\Software\Wine\AppDefaults\Brivane-8-$VERSION-setup.exe" /v Version /d "$1" ||
         fail "cannot set the Windows version"
 }
 

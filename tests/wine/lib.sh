@@ -1,6 +1,7 @@
 # Wine for the tests: one prefix, kept alive for the whole run, under the X server of
 # ../e2e/lib.sh; and a summary of results, each test running in a subshell so that a
 # failure (fail() exits) ends that test only.
+set -euo pipefail
 
 # The Windows programs choose their own platform (windows); ../e2e/lib.sh asks xcb.
 unset QT_QPA_PLATFORM

@@ -5,12 +5,15 @@
 # prefix for the whole run, as Wine's first start in a fresh prefix takes about 10 s.
 # Usage: run.sh [BUILD_DIR [DIST_DIR]]  (default build-windows and dist)
 # WINE_TESTS="unit quickcheck ..." to run only some of them.
+set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../e2e/lib.sh"
 source "$HERE/lib.sh"
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build-windows}" && pwd)
 DIST=$(cd "${2:-$ROOT/dist}" && pwd)
+# The project's version, which names the packages.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 
 start_x 1024x768
 start_wm

@@ -24,7 +24,7 @@ signing() {
     local target
     for target in x86-unicode amd64-unicode; do
         BRIVANE_SIGN_PFX=$dir/club.pfx BRIVANE_SIGN_PASSWORD_FILE=$dir/pass \
-            makensis -V1 -INPUTCHARSET UTF8 -DTARGET=$target -DCOMPRESSOR=zlib \
+            makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DTARGET=$target -DCOMPRESSOR=zlib \
             -DSIGN="$ROOT/scripts/sign-windows.sh" -DSTAGE="$dir/stage" -DOUTFILE="$dir/setup-$target.exe" \
             -DICON="$ROOT/src/icons/brivane.ico" "$ROOT/packaging/windows/brivane-8.nsi" >/dev/null ||
             fail "installer ($target) not built signed"
@@ -41,12 +41,12 @@ signing() {
 
     # The signed uninstaller is inside the installer: installed, it verifies too.
     local inst=$WINEPREFIX/drive_c/Signe
-    cp "$dir/setup-amd64-unicode.exe" "$dir/Brivane-8-8.00-setup.exe"
+    cp "$dir/setup-amd64-unicode.exe" "$dir/Brivane-8-$VERSION-setup.exe"
     # Windows 10, as the club's PCs; this Wine says Windows 7 by default.
-    wine reg add 'HKCU\Software\Wine\AppDefaults\Brivane-8-8.00-setup.exe' /v Version /d win10 /f \
+    wine reg add "HKCU\Software\Wine\AppDefaults\Brivane-8-$VERSION-setup.exe" /v Version /d win10 /f \
         >/dev/null 2>&1 || fail "cannot set the Windows version"
     local status=0
-    timeout 120 wine "$dir/Brivane-8-8.00-setup.exe" /S '/D=C:\Signe' >/dev/null 2>&1 || status=$?
+    timeout 120 wine "$dir/Brivane-8-$VERSION-setup.exe" /S '/D=C:\Signe' >/dev/null 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "signed installer: status $status"
     osslsigncode verify -CAfile "$dir/club.pem" -in "$inst/desinstaller.exe" >/dev/null 2>&1 ||
         fail "the uninstaller is not signed"

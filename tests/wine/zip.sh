@@ -2,7 +2,7 @@
 # LISEZMOI.txt (CR LF); unzipped into any writable folder, brivane.exe runs there:
 # without a list the error box and status 1, with one the main window.
 zip_package() {
-    local zip=$DIST/Brivane-8-8.00-windows-x64.zip
+    local zip=$DIST/Brivane-8-$VERSION-windows-x64.zip
     [ -f "$zip" ] || fail "no $zip"
     local listing
     listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')

@@ -1,12 +1,12 @@
-#include "helpviewer.h"
+#include "app/helpviewer.h"
+
+#include "platform/programfile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-
-#include <string>
 #endif
 
 #ifndef BRIVANE_HELP_VIEWER
@@ -105,18 +105,8 @@ bool unblockHelpFile(const QString &helpFile)
     const QByteArray helpMark = downloadMark(path);
     if (helpMark.isEmpty())
         return false;
-    std::wstring program(MAX_PATH, L'\0');
-    DWORD length = 0;
-    for (;;) {
-        length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
-        if (length == 0)
-            return false;
-        if (length < program.size())
-            break;
-        program.resize(program.size() * 2);
-    }
-    if (!sameDownloadMark(downloadMark(QString::fromWCharArray(program.data(), int(length))),
-                          helpMark))
+    const QString program = programFilePath();
+    if (program.isEmpty() || !sameDownloadMark(downloadMark(program), helpMark))
         return false;
     const QString stream = QDir::toNativeSeparators(path) + QStringLiteral(":Zone.Identifier");
     return DeleteFileW(reinterpret_cast<const wchar_t *>(stream.utf16()));

@@ -1,4 +1,4 @@
-#include "fileerror.h"
+#include "platform/fileerror.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,8 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "console.h"
-#include "qttranslation.h"
+#include "app/qttranslation.h"
+#include "platform/console.h"
+#include "platform/programfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +13,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <cstdio>
-#include <string>
 #include <utility>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
+// X11 and Wayland systems, where the display is named by the environment or Qt's
+// command-line options, and one that does not answer makes Qt abort the process.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#define BRIVANE_NAMED_DISPLAY 1
+#else
+#define BRIVANE_NAMED_DISPLAY 0
 #endif
 
 namespace {
@@ -26,7 +29,7 @@ namespace {
 // so on X11 and Wayland systems look for one first.
 bool displayReachable()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#if BRIVANE_NAMED_DISPLAY
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
         return false;
@@ -55,7 +58,7 @@ QtMessageHandler &previousHandler()
     return handler;
 }
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#if BRIVANE_NAMED_DISPLAY
 // Where Qt's option `name` (-name or --name, as Qt reads both) stands in argv, followed
 // by its value; 0 when it is not there.
 int optionIndex(int argc, char **argv, const char *name)
@@ -88,19 +91,8 @@ bool sameFolder(const QString &a, const QString &b)
 // The folder of the running program, without the application object.
 QString programFolder()
 {
-#ifdef Q_OS_WIN
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size())
-            return QFileInfo(QString::fromWCharArray(path.data(), int(length))).absolutePath();
-        path.resize(path.size() * 2);
-    }
-#else
-    return {};
-#endif
+    const QString program = programFilePath();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
 }
 
 // The running program's own folder, also off Windows, where kyvtool stands beside it.
@@ -225,7 +217,7 @@ PlatformFallback offerPlatformFallback(int argc, char **argv)
     PlatformFallback fallback;
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#if BRIVANE_NAMED_DISPLAY
     fallback.wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     fallback.chosen = qgetenv("QT_QPA_PLATFORM");
     const int platformAt = optionIndex(argc, argv, "platform");
@@ -305,11 +297,8 @@ int reportUnreachableDisplay(const PlatformFallback &fallback)
         : display.isEmpty() ? QStringLiteral("aucun affichage n'est indiqué (DISPLAY est vide)")
                             : QStringLiteral("l'affichage « %1 » ne répond pas")
                                   .arg(QString::fromLocal8Bit(display));
-    std::fprintf(stderr, "%s\n",
-                 QStringLiteral("Impossible d'ouvrir la fenêtre de Brivane-8 : %1.")
-                     .arg(why)
-                     .toLocal8Bit()
-                     .constData());
+    console::printErrorLine(
+        QStringLiteral("Impossible d'ouvrir la fenêtre de Brivane-8 : %1.").arg(why));
     return 1;
 }
 
@@ -337,11 +326,8 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     PlatformFallback fallback = offerPlatformFallback(argc, argv);
     QApplication app(argc, argv);
     if (fellBackToOffscreen(fallback)) {
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("(Affichage injoignable : ce message ne peut pas être "
-                                    "montré dans une fenêtre.)")
-                         .toLocal8Bit()
-                         .constData());
+        console::printErrorLine(QStringLiteral("(Affichage injoignable : ce message ne peut pas "
+                                               "être montré dans une fenêtre.)"));
         return 1;
     }
     if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
