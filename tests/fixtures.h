@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 class QImage;
 class QLineEdit;
 class QTemporaryDir;
@@ -57,5 +62,30 @@ double textContrast(const QImage &img);
 // Opens `field`'s right-click menu as a right click would, and checks that every entry,
 // highlighted in turn, reads at 3:1 contrast at least; closes it again.
 bool checkFieldMenu(QLineEdit *field);
+
+#ifdef Q_OS_LINUX
+// Lowers the largest file this process may write, as a full disk would stop it: a
+// write is cut at the limit, then refused (EFBIG). Put back on leaving.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+#endif
 
 } // namespace fixtures

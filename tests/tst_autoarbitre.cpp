@@ -622,32 +622,6 @@ void tst_AutoArbitre::failedWriteIsShown()
     QCOMPARE(again.readAll().count("Jugement de"), 1);
 }
 
-#ifdef Q_OS_LINUX
-namespace {
-
-// Lowers the largest file this process may write, as a full disk would stop it: a
-// write is cut at the limit, then refused (EFBIG). Put back on leaving.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        m_ok = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-};
-
-} // namespace
-#endif
 
 // No room, room for part of a judgement, or just enough. A judgement is either wholly
 // in the file and nothing is said, or the players are told and no byte of it is there,
@@ -677,7 +651,7 @@ void tst_AutoArbitre::fullFileSize()
     bool warned = false;
     {
         const rlim_t room = missing < 0 ? 0 : rlim_t(size - missing);
-        FileSizeLimit limit(rlim_t(size) + room);
+        fixtures::FileSizeLimit limit(rlim_t(size) + room);
         QVERIFY(limit.ok());
         run(d, {"t:zz", "enter", "enter"});
         warned = shownText(d.lbl_instruct).endsWith(kNotRecorded);

@@ -1,5 +1,6 @@
 // The judgement log on its own, without a window: where it is made, what reaches it and
 // when, a judgement that cannot be written whole, and a log moved or deleted while open.
+#include "fixtures.h"
 #include "init.h"
 #include "ui/autoarbitre.h"
 
@@ -38,29 +39,6 @@ void addJudgement(JudgementLog &log, const QString &word)
     log.add(QStringLiteral("\t%1 est bon\n").arg(word));
     log.add(QStringLiteral("\t Le coup est valide\n\n"));
 }
-
-#ifdef Q_OS_LINUX
-// The largest file this process may write, lowered as a full disk would stop it: a
-// write is cut at the limit, then refused. Put back on leaving.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        m_ok = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-};
-#endif
 
 } // namespace
 
@@ -193,7 +171,7 @@ void tst_JudgementLog::partialWriteLeavesNothing()
     const QByteArray first = fileBytes(log.fileName());
     const qint64 size = first.size(); // every judgement of two letters has this size
     {
-        FileSizeLimit limit(rlim_t(size + (room < 0 ? size - 1 : room)));
+        fixtures::FileSizeLimit limit(rlim_t(size + (room < 0 ? size - 1 : room)));
         QVERIFY(limit.ok());
         addJudgement(log, QStringLiteral("AA"));
         QVERIFY(!log.commit());

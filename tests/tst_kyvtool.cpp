@@ -28,6 +28,8 @@ private slots:
     void outOfMemoryIsAFrenchCause();
 
 private:
+    static void checkMake(const QByteArray &input, int status, const QStringList &words,
+                          const QStringList &notes, const QStringList &notNotes = {});
     static int run(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr)
     {
         QProcess p;
@@ -162,12 +164,11 @@ void tst_KyvTool::makeSaysWhatItLeftOut_data()
         << QStringList{"ne contient aucun mot utilisable", "3 ligne(s) sur 3 laissée(s) de côté"};
 }
 
-void tst_KyvTool::makeSaysWhatItLeftOut()
+// Makes a list of `input` and checks what kyvtool says on its error output (each of
+// `notes`, none of `notNotes`), its status, and the words the list then holds.
+void tst_KyvTool::checkMake(const QByteArray &input, int status, const QStringList &words,
+                            const QStringList &notes, const QStringList &notNotes)
 {
-    QFETCH(QByteArray, input);
-    QFETCH(int, status);
-    QFETCH(QStringList, words);
-    QFETCH(QStringList, notes);
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
     QByteArray out, err;
@@ -175,7 +176,10 @@ void tst_KyvTool::makeSaysWhatItLeftOut()
     const QString errText = QString::fromUtf8(err);
     for (const QString &note : notes)
         QVERIFY2(errText.contains(note), qPrintable(errText));
+    for (const QString &note : notNotes)
+        QVERIFY2(!errText.contains(note), qPrintable(errText));
     if (status != 0) {
+        QVERIFY(out.isEmpty());
         QVERIFY(!QFile::exists(dir.filePath("kyv8.gli")));
         return;
     }
@@ -183,6 +187,15 @@ void tst_KyvTool::makeSaysWhatItLeftOut()
     QCOMPARE(dico.size(), std::size_t(words.size()));
     for (const QString &w : words)
         QVERIFY2(dico.find(w), qPrintable(w));
+}
+
+void tst_KyvTool::makeSaysWhatItLeftOut()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, notes);
+    checkMake(input, status, words, notes);
 }
 
 namespace {
@@ -273,24 +286,7 @@ void tst_KyvTool::makeReadsSavedLists()
     QFETCH(QStringList, words);
     QFETCH(QStringList, notes);
     QFETCH(QStringList, notNotes);
-    QTemporaryDir dir;
-    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
-    QByteArray out, err;
-    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}, &out, &err), status);
-    const QString errText = QString::fromUtf8(err);
-    for (const QString &note : notes)
-        QVERIFY2(errText.contains(note), qPrintable(errText));
-    for (const QString &note : notNotes)
-        QVERIFY2(!errText.contains(note), qPrintable(errText));
-    if (status != 0) {
-        QVERIFY(out.isEmpty());
-        QVERIFY(!QFile::exists(dir.filePath("kyv8.gli")));
-        return;
-    }
-    const Dico dico(dir.filePath("kyv8.gli"));
-    QCOMPARE(dico.size(), std::size_t(words.size()));
-    for (const QString &w : words)
-        QVERIFY2(dico.find(w), qPrintable(w));
+    checkMake(input, status, words, notes, notNotes);
 }
 
 void tst_KyvTool::makeNeverOverwritesItsInput_data()
