@@ -14,18 +14,6 @@ mkdir "$WORK/run"
 printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
 
-# count_colour WINDOW COLOUR: pixels of that colour down the column x = 20.
-# Only that column is taken from the screen: each look costs little, and the
-# announcement and the verdict last ten seconds however busy the machine.
-count_colour() {
-    local column
-    column=$(import -window "$1" -crop 1x2000+20+0 -depth 8 txt:-) || return 1
-    grep -c "$2" <<<"$column" || true
-}
-shows_colour() {
-    local n
-    n=$(count_colour "$1" "$2") && [ "$n" -gt 10 ]
-}
 
 open_judging() {
     MAIN=$(find_window '^Brivane-8$') || fail "no main window"
@@ -51,10 +39,10 @@ hold_return() {
     sleep 0.3
 }
 hold_return
-until_ok 10 shows_colour "$DLG" '#FFFF00' || fail "no yellow field after a held Enter"
+until_ok 10 shows_colour "$DLG" '#FFFF00' 20 || fail "no yellow field after a held Enter"
 [ ! -s "$(ls "$WORK"/run/verif/brivane-log--*.txt)" ] || fail "a held Enter judged the move"
 hold_return
-until_ok 10 shows_colour "$DLG" '#FF0000' || fail "no red field, or not kept, after a held Enter"
+until_ok 10 shows_colour "$DLG" '#FF0000' 20 || fail "no red field, or not kept, after a held Enter"
 ink_shot "$DLG" "$WORK/words.png"
 expect_ink_height "$WORK/words.png" 20 "$(field_row "$WORK/words.png" 20 '#FF0000')" "contested words"
 

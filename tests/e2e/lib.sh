@@ -182,3 +182,27 @@ expect_error_box() {
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 }
+
+# colour_count WINDOW COLOUR [X]: pixels of that colour down one column of the window,
+# x = X, else a third of the way across (through the judging field, clear of the logos
+# at any scale). Only that column is taken from the screen: each look costs little, and
+# the announcement and the verdict last ten seconds however busy the machine.
+colour_count() {
+    local x=${3:-} info width column
+    if [ -z "$x" ]; then
+        info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+        width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+        x=$((width / 3))
+    fi
+    column=$(import -window "$1" -crop "1x100000+$x+0" -depth 8 txt:-) || return 1
+    grep -c "$2" <<<"$column" || true
+}
+# shows_colour WINDOW COLOUR [X]: more than ten such pixels; shows_no_colour: none.
+shows_colour() {
+    local n
+    n=$(colour_count "$@") && [ "$n" -gt 10 ]
+}
+shows_no_colour() {
+    local n
+    n=$(colour_count "$@") && [ "$n" -eq 0 ]
+}

@@ -19,25 +19,6 @@ printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 "$KYVTOOL" make "$WORK/words.txt" "$WORK/run/kyv8.gli" >/dev/null
 keep() { [ -n "${SHOTS:-}" ] && mkdir -p "$SHOTS" && /usr/bin/convert "$WORK/shot.ppm" "$SHOTS/$1.png" || true; }
 
-# colour_count WINDOW COLOUR: pixels of that colour down the column a third of the way
-# across, through the word field and clear of the logos at any scale. Only that column
-# is taken from the screen: each look costs little, and the announcement and the
-# verdict last ten seconds however busy the machine.
-colour_count() {
-    local info width column
-    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    column=$(import -window "$1" -crop "1x100000+$((width / 3))+0" -depth 8 txt:-) || return 1
-    grep -c "$2" <<<"$column" || true
-}
-shows_colour() {
-    local n
-    n=$(colour_count "$1" "$2") && [ "$n" -gt 10 ]
-}
-shows_no_colour() {
-    local n
-    n=$(colour_count "$1" "$2") && [ "$n" -eq 0 ]
-}
 wait_colour() { until_ok 20 shows_colour "$1" "$2" || fail "$3"; }
 # screen_shows COLOUR: a screenshot of the whole screen, kept in $WORK/shot.ppm (quicker
 # to write than a PNG, on a large screen), shows COLOUR in the column a third of the way

@@ -2,24 +2,8 @@
 # move, then the log's exact bytes, with Windows' CR LF line ends and the empty line
 # after each judgement; closing the dialog ends the run with status 0.
 
-# count_colour WINDOW COLOUR: pixels of that colour down the column x = 20.
-# Only that column is taken from the screen: each look costs little, and the
-# announcement and the verdict last ten seconds however busy the machine.
-count_colour() {
-    local column
-    column=$(import -window "$1" -crop 1x2000+20+0 -depth 8 txt:-) || return 1
-    grep -c "$2" <<<"$column" || true
-}
-
-shows_colour() {
-    local n
-    n=$(count_colour "$1" "$2") && [ "$n" -gt 10 ]
-}
-shows_no_colour() {
-    local n
-    n=$(count_colour "$1" "$2") && [ "$n" -eq 0 ]
-}
-wait_colour() { until_ok 10 shows_colour "$1" "$2" || fail "no $2 field ($3)"; }
+# The field at x = 20, as the window is full screen.
+wait_colour() { until_ok 10 shows_colour "$1" "$2" 20 || fail "no $2 field ($3)"; }
 
 judging() {
     local run=$WORK/judging
@@ -51,7 +35,7 @@ judging() {
     # a double tap.
     sleep 0.7
     xdotool key Return # ready for the next challenge
-    until_ok 10 shows_no_colour "$dlg" '#FF0000' || fail "Enter did not clear the verdict"
+    until_ok 10 shows_no_colour "$dlg" '#FF0000' 20 || fail "Enter did not clear the verdict"
     xdotool type --delay 50 'zythums'
     xdotool key Return
     wait_colour "$dlg" '#FFFF00' "second announcement"
