@@ -65,7 +65,7 @@ std::vector<std::string> wordsOf(const QString &path)
 
 const Fixture &fixture()
 {
-    static const Fixture f = [] {
+    static const Fixture fixed = [] {
         Fixture f;
         const QString path = listPath();
         f.dico = std::make_unique<Dico>(path);
@@ -91,7 +91,7 @@ const Fixture &fixture()
         }
         return f;
     }();
-    return f;
+    return fixed;
 }
 
 void run(benchmark::State &state, const std::vector<QString> &a, const std::vector<QString> &b)
@@ -123,8 +123,6 @@ void BM_findUnlisted(benchmark::State &state)
 {
     run(state, fixture().unlisted, fixture().unlisted);
 }
-
-} // namespace
 
 QByteArray fileBytes()
 {
@@ -241,7 +239,7 @@ struct OtherSets
 
 const OtherSets &otherSets()
 {
-    static const OtherSets o = [] {
+    static const OtherSets sets = [] {
         OtherSets o;
         const QByteArray packed = packedBytes();
         o.text =
@@ -255,7 +253,7 @@ const OtherSets &otherSets()
         }
         return o;
     }();
-    return o;
+    return sets;
 }
 
 // Upper-cases as Dico::find does, on the stack.
@@ -338,6 +336,8 @@ void BM_findMixedQSet(benchmark::State &state)
         ++i;
     }
 }
+
+} // namespace
 
 BENCHMARK(BM_findMixed);
 BENCHMARK(BM_findListed);
