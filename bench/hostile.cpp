@@ -121,6 +121,24 @@ void flipCollidingBlocks(std::string &w, long prefix, int k, long mask)
     }
 }
 
+// The words of a list of one word a line that are capitals A to Z alone; false when
+// the file cannot be read.
+bool capitalWords(const char *path, QList<QByteArray> &list)
+{
+    QFile words(QString::fromLocal8Bit(path));
+    if (!words.open(QIODevice::ReadOnly))
+        return false;
+    while (!words.atEnd()) {
+        const QByteArray w = words.readLine().trimmed().toUpper();
+        bool letters = !w.isEmpty();
+        for (const char c : w)
+            letters = letters && c >= 'A' && c <= 'Z';
+        if (letters)
+            list << w;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -198,17 +216,11 @@ int main(int argc, char *argv[])
         return writeList(text, argv[3]) ? 0 : 1;
     }
     if (mode == "hide" && argc == 6) {
-        QFile words(QString::fromLocal8Bit(argv[2]));
-        if (!words.open(QIODevice::ReadOnly))
+        QList<QByteArray> list;
+        if (!capitalWords(argv[2], list))
             return 1;
-        while (!words.atEnd()) {
-            const QByteArray w = words.readLine().trimmed().toUpper();
-            bool letters = !w.isEmpty();
-            for (const char c : w)
-                letters = letters && c >= 'A' && c <= 'Z';
-            if (letters)
-                append(text, w.constData(), std::size_t(w.size()));
-        }
+        for (const QByteArray &w : list)
+            append(text, w.constData(), std::size_t(w.size()));
         const int k = std::atoi(argv[3]);
         const long prefix = std::atol(argv[4]) / 8 * 8;
         const std::string pre = randomLetters(g, std::size_t(prefix));
@@ -259,18 +271,9 @@ int main(int argc, char *argv[])
         return writeList(text, argv[3]) ? 0 : 1;
     }
     if (mode == "grow" && argc == 5) {
-        QFile words(QString::fromLocal8Bit(argv[2]));
-        if (!words.open(QIODevice::ReadOnly))
-            return 1;
         QList<QByteArray> list;
-        while (!words.atEnd()) {
-            const QByteArray w = words.readLine().trimmed().toUpper();
-            bool letters = !w.isEmpty();
-            for (const char c : w)
-                letters = letters && c >= 'A' && c <= 'Z';
-            if (letters)
-                list << w;
-        }
+        if (!capitalWords(argv[2], list))
+            return 1;
         const qsizetype total = qsizetype(std::atol(argv[3])) << 20;
         for (int round = 0; text.size() < total; ++round) {
             QByteArray suffix;

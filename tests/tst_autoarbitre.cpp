@@ -622,7 +622,6 @@ void tst_AutoArbitre::failedWriteIsShown()
     QCOMPARE(again.readAll().count("Jugement de"), 1);
 }
 
-
 // No room, room for part of a judgement, or just enough. A judgement is either wholly
 // in the file and nothing is said, or the players are told and no byte of it is there,
 // now or after the next judgement (a later write must not bring a lost one back).

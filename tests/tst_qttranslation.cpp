@@ -1,7 +1,7 @@
+#include "app/qttranslation.h"
 #include "brivane_rc.h"
 #include "fixtures.h"
 #include "init.h"
-#include "app/qttranslation.h"
 #include "ui/Brivane.h"
 #include "ui/about.h"
 #include "ui/autoarbitre.h"

@@ -282,15 +282,18 @@ int makeList(const QString &input, const QString &output)
         }
     };
 
+    const auto readFailed = [&] {
+        err(QStringLiteral("Lecture impossible de « %1 » : %2.")
+                .arg(input, fileerror::fromFile(in, 0)));
+        return 1;
+    };
     char chunk[64 * 1024];
     // The first bytes tell how the text is written; a pipe may give them bit by bit.
     qint64 got = 0;
     while (got < kSniffSize) {
         const qint64 more = in.read(chunk + got, sizeof chunk - got);
         if (more < 0) {
-            err(QStringLiteral("Lecture impossible de « %1 » : %2.")
-                    .arg(input, fileerror::fromFile(in, 0)));
-            return 1;
+            return readFailed();
         }
         if (more == 0)
             break;
@@ -326,9 +329,7 @@ int makeList(const QString &input, const QString &output)
         got = in.read(chunk, sizeof chunk);
         from = 0;
         if (got < 0) {
-            err(QStringLiteral("Lecture impossible de « %1 » : %2.")
-                    .arg(input, fileerror::fromFile(in, 0)));
-            return 1;
+            return readFailed();
         }
         if (got == 0)
             break;

@@ -1,7 +1,7 @@
 #include "block.h"
 
-#include "checked.h"
 #include "base64.h"
+#include "checked.h"
 #include "error.h"
 #include "platform/fileerror.h"
 

@@ -9,6 +9,14 @@
 # is only the 64-bit check, which a 64-bit program passes by construction.
 UNINSTALL_SUBKEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brivane-8'
 
+# installer_ends_well PID WHAT: the installer PID ends within a minute, with status 0.
+installer_ends_well() {
+    timeout 60 tail --pid="$1" -f /dev/null || fail "the installer did not end"
+    local status=0
+    wait "$1" || status=$?
+    [ "$status" -eq 0 ] || fail "$2: status $status"
+}
+
 installer_setup() {
     SETUP=$WORK/Brivane-8-$VERSION-setup.exe
     # Built with -DTEST_STANDARD_ACCOUNT: started from a standard account (Wine's are
@@ -434,10 +442,7 @@ installer_running() {
     wait_screen fin 'est installé'
     grep -q 'Documents.Brivane-8' <<<"$SCREEN" || fail "finish page without the working folder: $SCREEN"
     press Return
-    timeout 60 tail --pid=$setup -f /dev/null || fail "the installer did not end"
-    local status=0
-    wait $setup || status=$?
-    [ "$status" -eq 0 ] || fail "upgrade: status $status"
+    installer_ends_well "$setup" upgrade
     grep -q 'ancienne version' "$MYPROGS/LISEZMOI.txt" && fail "old files left after the upgrade"
     # The finish page's box opens the working folder (in Wine's explorer).
     local folder
@@ -646,10 +651,7 @@ installer_standard_pages() {
     grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Public' <<<"$SCREEN" &&
         grep -q 'verif' <<<"$SCREEN" || fail "finish page: $SCREEN"
     press Return
-    timeout 60 tail --pid=$setup -f /dev/null || fail "the installer did not end"
-    local status=0
-    wait $setup || status=$?
-    [ "$status" -eq 0 ] || fail "installation: status $status"
+    installer_ends_well "$setup" installation
     replaced_by_shared
     local folder
     folder=$(find_window '^Brivane-8$' 20) || fail "the working folder was not opened"
