@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QValidator>
+
+#include <optional>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -69,8 +73,15 @@ QString tooLong(int letters)
                           "plus.\nAppuyez sur Échap puis corrigez le mot.")
         .arg(letters);
 }
-const QString kNotRecorded =
-    QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré dans le journal.");
+// The warning under a verdict the log could not take, `waiting` judgements then waiting.
+QString notRecorded(int waiting = 1)
+{
+    return QStringLiteral(
+               "\nAttention : ce jugement n'a pas pu être enregistré dans le journal.\n") +
+           (waiting == 1
+                ? QStringLiteral("Il est gardé et sera écrit dès que possible.")
+                : QStringLiteral("%1 jugements en attente, écrits dès que possible.").arg(waiting));
+}
 
 // The label's text as read, also when it is marked up (the warning).
 QString shownText(const QLabel *label)
@@ -95,7 +106,7 @@ QStringList madeUpWords(int count, int length)
     return words;
 }
 
-// Only the cases that need Linux (a file size limit, /dev/full) read a log's raw bytes.
+// Only the cases that need Linux (a file size limit, a small tmpfs) read a log's raw bytes.
 [[maybe_unused]] QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -111,6 +122,8 @@ QByteArray logText(const QString &path)
 
 const QRegularExpression
     kStamp(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4}) - (\\d\\d):(\\d\\d):(\\d\\d) -> "));
+const QRegularExpression
+    kStampAnywhere(QStringLiteral("\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d -> "));
 
 } // namespace
 
@@ -133,6 +146,8 @@ private slots:
     void logCannotBeCreated();
     void escapeAndCloseKeepTheLogRight();
     void failedWriteIsShown();
+    void closeWithJudgementsWaiting_data();
+    void closeWithJudgementsWaiting();
     void fullFileSize_data();
     void fullFileSize();
     void fullFileSystem();
@@ -599,32 +614,130 @@ void tst_AutoArbitre::escapeAndCloseKeepTheLogRight()
     QCOMPARE(QFileInfo(logPath()).size(), 0);
 }
 
-// A full disk: the verdict still shows, and the players learn it was not recorded.
+// A full disk: the verdict still shows, and the players learn it was not recorded and
+// how many judgements wait. The first Enter leaves the warning to be read; once there is
+// room, the waiting judgements reach the log, in order, before the next one.
 void tst_AutoArbitre::failedWriteIsShown()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("needs /dev/full");
-#endif
+    QSKIP("the file size limit is a POSIX resource limit");
+#else
     dlg_autoarbitre d;
-    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
-    run(d, {"t:aa", "enter", "enter"});
-    QCOMPARE(d.tb_words->styleSheet(), kLime);
-    QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
-    QCOMPARE(shownText(d.lbl_instruct), valid(5) + kNotRecorded);
-
-    // A later judgement that can be written says nothing of the sort.
-    QVERIFY(d._log.open(QStringLiteral("verif/again.txt")));
-    run(d, {"enter", "t:zz", "enter", "enter"});
+    {
+        fixtures::FileSizeLimit full(0); // the log is empty: not a byte more
+        QVERIFY(full.ok());
+        run(d, {"t:aa", "enter", "enter"});
+        QCOMPARE(d.tb_words->styleSheet(), kLime);
+        QCOMPARE(banners(d), QStringList(4, QStringLiteral("V V V")));
+        QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1));
+        run(d, {"enter"});
+        QCOMPARE(d._judgestate, 2);
+        QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1));
+        run(d, {"enter", "t:zz argh", "enter", "enter"});
+        QCOMPARE(shownText(d.lbl_instruct), valid(10) + notRecorded(2));
+        // Escape clears a warned verdict at once, as it clears any.
+        run(d, {"esc", "t:qq", "enter", "enter"});
+        QCOMPARE(shownText(d.lbl_instruct), kInvalid + notRecorded(3));
+        run(d, {"enter", "enter"});
+        QCOMPARE(d._judgestate, 0);
+    }
+    QCOMPARE(QFileInfo(logPath()).size(), 0);
+    // Room again: a judgement that can be written says nothing of the sort, and comes
+    // after the ones that waited.
+    run(d, {"t:abc", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5));
-    // Only that judgement: nothing of the one that was lost.
-    QFile again(QStringLiteral("verif/again.txt"));
-    QVERIFY(again.open(QIODevice::ReadOnly));
-    QCOMPARE(again.readAll().count("Jugement de"), 1);
+    run(d, {"enter"});
+    QCOMPARE(d._judgestate, 0); // no warning, nothing held
+    QVERIFY(d.close());
+    QCOMPARE(logLines(),
+             QStringList({"Jugement de AA", "\tAA est bon", "\t Le coup est valide", "",
+                          "Jugement de ZZ - ARGH", "\tZZ est bon", "\tARGH est bon",
+                          "\t Le coup est valide", "", "Jugement de QQ", "\tQQ est mauvais",
+                          "\t Le coup n'est pas valide", "", "Jugement de ABC", "\tABC est bon",
+                          "\t Le coup est valide", ""}));
+#endif
+}
+
+// Closing with judgements the log could not take: one more try, and when that fails
+// too, the table is told which ones and where, and chooses to keep judging open (the
+// judgements are written once there is room) or to close without them.
+void tst_AutoArbitre::closeWithJudgementsWaiting_data()
+{
+    QTest::addColumn<QString>("answer"); // "" when room came back and no question is asked
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("inLog");
+    QTest::newRow("room again before closing") << "" << true << true;
+    QTest::newRow("kept open, then room again") << "Ne pas fermer" << false << true;
+    QTest::newRow("closed without them") << "Fermer sans les enregistrer" << true << false;
+}
+
+void tst_AutoArbitre::closeWithJudgementsWaiting()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the file size limit is a POSIX resource limit");
+#else
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, inLog);
+    dlg_autoarbitre d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    std::optional<fixtures::FileSizeLimit> full;
+    full.emplace(0);
+    QVERIFY(full->ok());
+    run(d, {"t:aa argh", "enter", "enter", "esc", "t:qq", "enter", "enter"});
+    QCOMPARE(shownText(d.lbl_instruct), kInvalid + notRecorded(2));
+    if (answer.isEmpty())
+        full.reset();
+
+    QString text, informative, details;
+    bool asked = false;
+    // The question is modal: it is answered from the event loop it runs.
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, &d, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || asked)
+            return;
+        asked = true;
+        text = box->text();
+        informative = box->informativeText();
+        details = box->detailedText();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == answer)
+                b->click();
+        }
+    });
+    answering.start(20);
+    QCOMPARE(d.close(), closed);
+    answering.stop();
+    QCOMPARE(asked, !answer.isEmpty());
+    QCOMPARE(d.isVisible(), !closed);
+    if (asked) {
+        QCOMPARE(text, QStringLiteral("2 jugements n'ont pas pu être enregistrés dans le journal "
+                                      "« %1 ».")
+                           .arg(QDir::toNativeSeparators(
+                               QDir(m_work->path()).absoluteFilePath(logPath()))));
+        QVERIFY2(informative.contains(QStringLiteral("notez-les d'abord à la main")),
+                 qPrintable(informative));
+        // What to note: each judgement whole, with its times.
+        QCOMPARE(QStringList(details.split(u'\n').mid(0, 9)).join(u'|').remove(kStampAnywhere),
+                 QStringLiteral("Jugement de AA - ARGH|\tAA est bon|\tARGH est bon|\t Le coup est "
+                                "valide||Jugement de QQ|\tQQ est mauvais|\t Le coup n'est pas "
+                                "valide|"));
+    }
+    if (!closed) {
+        full.reset();
+        QVERIFY(d.close());
+    }
+    full.reset();
+    QCOMPARE(logLines().contains(QStringLiteral("Jugement de QQ")), inLog);
+    QCOMPARE(logLines().size(), inLog ? 9 : 0);
+#endif
 }
 
 // No room, room for part of a judgement, or just enough. A judgement is either wholly
-// in the file and nothing is said, or the players are told and no byte of it is there,
-// now or after the next judgement (a later write must not bring a lost one back).
+// in the file and nothing is said, or the players are told and no byte of it is there
+// until it is written whole, before the next judgement, once there is room again.
 void tst_AutoArbitre::fullFileSize_data()
 {
     QTest::addColumn<int>("missing"); // bytes short of the judgement's size
@@ -653,7 +766,7 @@ void tst_AutoArbitre::fullFileSize()
         fixtures::FileSizeLimit limit(rlim_t(size) + room);
         QVERIFY(limit.ok());
         run(d, {"t:zz", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(kNotRecorded);
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
     }
     QCOMPARE(warned, missing != 0);
     QCOMPARE(d.tb_words->styleSheet(), kLime); // the verdict shows all the same
@@ -661,16 +774,19 @@ void tst_AutoArbitre::fullFileSize()
     QCOMPARE(afterFull.size(), warned ? size : 2 * size);
     QVERIFY(afterFull.startsWith(one));
 
-    // Room again: the next judgement is written, alone, whole, without a warning.
-    run(d, {"enter", "t:zz", "enter", "enter"});
+    // Room again: the next judgement is written, after the one that waited, whole,
+    // without a warning. A warned verdict holds through the first Enter.
+    run(d, {"enter"});
+    QCOMPARE(d._judgestate, warned ? 2 : 0);
+    run(d, {"esc", "t:zz", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(5));
     const QByteArray later = fileBytes(logPath());
-    QCOMPARE(later.size(), afterFull.size() + size);
+    QCOMPARE(later.size(), 3 * size);
     QVERIFY(later.startsWith(afterFull));
-    QCOMPARE(later.count("Jugement de ZZ"), warned ? 2 : 3);
+    QCOMPARE(later.count("Jugement de ZZ"), 3);
     QVERIFY(d.close());
     const QStringList lines = logLines(); // every line stamped and ended
-    QCOMPARE(lines.size(), (warned ? 2 : 3) * 4);
+    QCOMPARE(lines.size(), 3 * 4);
 #endif
 }
 
@@ -714,24 +830,25 @@ void tst_AutoArbitre::fullFileSystem()
     bool warned = false;
     while (!warned && recorded < 200) {
         run(d, {"t:zz argh", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(kNotRecorded);
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
         if (!warned)
             ++recorded;
-        run(d, {"enter"});
+        run(d, {"esc"});
     }
     QVERIFY2(warned, "the full file system never refused a judgement");
     const QByteArray beforeFreeing = fileBytes(logPath());
     QCOMPARE(beforeFreeing.count("Jugement de"), recorded);
     QVERIFY(beforeFreeing.isEmpty() || beforeFreeing.endsWith("\n\n"));
 
+    // Room again: the judgement that was refused comes first, then the next one.
     QVERIFY(QFile::remove(QStringLiteral("filler")));
     run(d, {"t:zz argh", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->text(), valid(10));
     QVERIFY(d.close());
     const QByteArray after = fileBytes(logPath());
     QVERIFY(after.startsWith(beforeFreeing));
-    QCOMPARE(after.count("Jugement de"), recorded + 1);
-    QCOMPARE(logLines().size(), (recorded + 1) * 5);
+    QCOMPARE(after.count("Jugement de"), recorded + 2);
+    QCOMPARE(logLines().size(), (recorded + 2) * 5);
 #endif
 }
 
@@ -1063,7 +1180,7 @@ void tst_AutoArbitre::warningReadWhole_data()
 void tst_AutoArbitre::warningReadWhole()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("needs /dev/full");
+    QSKIP("the file size limit is a POSIX resource limit");
 #else
     QFETCH(QSize, size);
     dlg_autoarbitre d;
@@ -1071,13 +1188,17 @@ void tst_AutoArbitre::warningReadWhole()
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTRY_COMPARE(d.size(), size);
-    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
-    run(d, {"t:aa inpleno", "enter", "enter"});
+    {
+        // The longest of these warnings: more than one judgement waits.
+        fixtures::FileSizeLimit full(0);
+        QVERIFY(full.ok());
+        run(d, {"t:zz", "enter", "enter", "esc", "t:aa inpleno", "enter", "enter"});
+    }
     QCOMPARE(shownText(d.lbl_instruct),
              kInvalid +
                  QStringLiteral("\nLe joueur qui a contesté reçoit une pénalité de 5 "
                                 "points.") +
-                 kNotRecorded);
+                 notRecorded(2));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
@@ -1134,7 +1255,7 @@ void tst_AutoArbitre::warningReadWhole()
     if (size.width() >= 1366 && size.height() >= 768)
         QCOMPARE(l->font().pointSize(), 36);
     // Back to the form's size once cleared.
-    run(d, {"enter"});
+    run(d, {"esc"});
     QCOMPARE(l->text(), kInitial);
     if (size.width() >= 1024)
         QCOMPARE(l->font().pointSize(), 36);
@@ -1146,11 +1267,14 @@ void tst_AutoArbitre::warningReadWhole()
 void tst_AutoArbitre::warningStandsOut()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("needs /dev/full");
+    QSKIP("the file size limit is a POSIX resource limit");
 #else
     dlg_autoarbitre d;
-    QVERIFY(d._log.open(QStringLiteral("/dev/full")));
-    run(d, {"t:aa", "enter", "enter"});
+    {
+        fixtures::FileSizeLimit full(0);
+        QVERIFY(full.ok());
+        run(d, {"t:aa", "enter", "enter"});
+    }
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::RichText);
     QTextDocument doc;
     doc.setHtml(d.lbl_instruct->text());
@@ -1164,21 +1288,21 @@ void tst_AutoArbitre::warningStandsOut()
             (red ? warning : plain) << f.text();
         }
     }
-    QCOMPARE(warning.join(QString()), kNotRecorded.mid(1));
+    QCOMPARE(warning.join(QString()).replace(QChar::LineSeparator, QLatin1Char('\n')),
+             notRecorded(1).mid(1));
 #if QT_CONFIG(accessibility)
     // A screen reader reads the words, not the markup.
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(d.lbl_instruct);
     QVERIFY(reader);
-    QCOMPARE(reader->text(QAccessible::Name), valid(5) + kNotRecorded);
+    QCOMPARE(reader->text(QAccessible::Name), valid(5) + notRecorded(1));
 #endif
     QCOMPARE(plain.join(QString()).replace(QChar::LineSeparator, QLatin1Char('\n')),
              valid(5) + QLatin1Char('\n'));
     // Cleared, the instruction is plain text again, as the form wrote it.
-    run(d, {"enter"});
+    run(d, {"enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
     QCOMPARE(d.lbl_instruct->text(), kInitial);
     // And a verdict recorded after all has no warning and no markup.
-    QVERIFY(d._log.open(QStringLiteral("verif/again.txt")));
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
     QCOMPARE(d.lbl_instruct->text(), valid(5));

@@ -1,8 +1,9 @@
 // The judgement log on its own, without a window: where it is made, what reaches it and
-// when, a judgement that cannot be written whole, and a log moved or deleted while open.
+// when, a name already taken, judgements a full disk refused, and a log moved or
+// deleted while open.
 #include "fixtures.h"
 #include "init.h"
-#include "ui/autoarbitre.h"
+#include "log/judgementlog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,11 +13,7 @@
 #include <QTest>
 
 #include <memory>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include <vector>
 
 namespace {
 
@@ -40,6 +37,56 @@ void addJudgement(JudgementLog &log, const QString &word)
     log.add(QStringLiteral("\t Le coup est valide\n\n"));
 }
 
+// The moment of the help's example: every log made then has one name.
+const QDateTime kOpened(QDate(2024, 12, 13), QTime(14, 5, 9));
+const QString kOpenedName = QStringLiteral("brivane-log--20241213140509");
+
+// A clock that never moves, as two tables opening judging in the same second see it.
+JudgementLog::Clock frozenClock()
+{
+    return [] { return kOpened; };
+}
+
+// A clock one second further at every reading, so that each entry's time is its own.
+JudgementLog::Clock tickingClock()
+{
+    return [n = qint64(0)]() mutable { return kOpened.addSecs(n++); };
+}
+
+// The words of the judgements in `bytes`, in the file's order, when every judgement in
+// it is whole (its three stamped lines and the empty one, nothing else in between);
+// otherwise the first line that breaks that, marked.
+QStringList judgementsIn(QByteArray bytes)
+{
+    const QString stamp = QStringLiteral("\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d -> ");
+    static const QRegularExpression one(
+        QStringLiteral("\\A%1Jugement de (\\w+)\n%1\t\\1 est bon\n%1\t Le coup est valide\n\n")
+            .arg(stamp));
+    bytes.replace(kLineEnd, "\n");
+    QString text = QString::fromLatin1(bytes);
+    QStringList words;
+    while (!text.isEmpty()) {
+        const QRegularExpressionMatch m = one.match(text);
+        if (!m.hasMatch())
+            return words << QStringLiteral("<broken> ") + text.section(u'\n', 0, 0);
+        words << m.captured(1);
+        text = text.mid(m.capturedLength());
+    }
+    return words;
+}
+
+// The stamps of the lines of `bytes` that have one, in order.
+QStringList stampsIn(const QByteArray &bytes)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d) -> "),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto it = stamp.globalMatch(QString::fromLatin1(bytes)); it.hasNext();)
+        found << it.next().captured(1);
+    return found;
+}
+
 } // namespace
 
 class tst_JudgementLog : public QObject
@@ -52,10 +99,15 @@ private slots:
 
     void createMakesAnEmptyNamedLog();
     void createKeepsAnExistingFolder();
+    void createRefusedInFrench_data();
     void createRefusedInFrench();
     void entriesWaitForCommit();
+    void nameAlreadyTaken_data();
+    void nameAlreadyTaken();
     void partialWriteLeavesNothing_data();
     void partialWriteLeavesNothing();
+    void refusedJudgementsWait_data();
+    void refusedJudgementsWait();
     void pathGoneWhileOpen_data();
     void pathGoneWhileOpen();
 
@@ -81,8 +133,10 @@ void tst_JudgementLog::createMakesAnEmptyNamedLog()
 {
     JudgementLog log;
     log.create();
-    const QRegularExpression name(QStringLiteral("^verif[/\\\\]brivane-log--(\\d{14})\\.txt$"));
-    const QRegularExpressionMatch m = name.match(log.fileName());
+    // In the working directory, wherever that is later.
+    QCOMPARE(QFileInfo(log.fileName()).absolutePath(), m_work->filePath(QStringLiteral("verif")));
+    const QRegularExpression name(QStringLiteral("^brivane-log--(\\d{14})\\.txt$"));
+    const QRegularExpressionMatch m = name.match(QFileInfo(log.fileName()).fileName());
     QVERIFY2(m.hasMatch(), qPrintable(log.fileName()));
     QVERIFY(QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMddHHmmss")).isValid());
     QVERIFY(QFileInfo(QStringLiteral("verif")).isDir());
@@ -93,34 +147,57 @@ void tst_JudgementLog::createMakesAnEmptyNamedLog()
 void tst_JudgementLog::createKeepsAnExistingFolder()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("verif")));
-    QFile earlier(QStringLiteral("verif/brivane-log--20240101120000.txt"));
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier\n");
-    earlier.close();
+    QVERIFY(
+        fixtures::writeFile(QStringLiteral("verif/brivane-log--20240101120000.txt"), "earlier\n"));
     JudgementLog log;
     log.create();
     QCOMPARE(QDir(QStringLiteral("verif")).entryList(QDir::Files).size(), 2);
-    QCOMPARE(fileBytes(earlier.fileName()), QByteArray("earlier\n"));
+    QCOMPARE(fileBytes(QStringLiteral("verif/brivane-log--20240101120000.txt")),
+             QByteArray("earlier\n"));
 }
 
-// A plain file named "verif" stands where the folder should be.
+// Something other than a folder stands where the log folder should be: the message says
+// what, in French, and nothing there is changed.
+void tst_JudgementLog::createRefusedInFrench_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a plain file") << "file"
+                                  << "Impossible de créer le journal des jugements « ";
+    QTest::newRow("a link to nothing")
+        << "dangling link"
+        << "Impossible de créer le dossier des journaux « verif » dans « %1 » : « verif » est un "
+           "lien vers « %2 », qui n'existe pas.";
+}
+
 void tst_JudgementLog::createRefusedInFrench()
 {
-    QFile plain(QStringLiteral("verif"));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.close();
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    const QString missing = m_work->filePath(QStringLiteral("parti"));
+    if (what == u"file") {
+        QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "not a folder"));
+    } else {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shortcut on Windows, not a link the system follows");
+#endif
+        QVERIFY(QFile::link(missing, QStringLiteral("verif")));
+        message = message.arg(QDir::toNativeSeparators(m_work->path()),
+                              QDir::toNativeSeparators(missing));
+    }
     JudgementLog log;
     try {
         log.create();
-        QFAIL("a log was created inside a plain file");
+        QFAIL("a log was created where no folder can be");
     } catch (const LogError &e) {
-        QVERIFY2(e.message().startsWith(
-                     QStringLiteral("Impossible de créer le journal des jugements « ")),
-                 qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("verif")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
         QVERIFY2(e.message().endsWith(u'.'), qPrintable(e.message()));
     }
-    QVERIFY(QFileInfo(QStringLiteral("verif")).isFile());
+    const QFileInfo verif(QStringLiteral("verif"));
+    if (what == u"file")
+        QCOMPARE(fileBytes(QStringLiteral("verif")), QByteArray("not a folder"));
+    else
+        QVERIFY(verif.isSymLink() && !verif.exists() && !QFileInfo::exists(missing));
 }
 
 // Nothing reaches the file before commit(); then every entry, stamped, with the
@@ -146,10 +223,68 @@ void tst_JudgementLog::entriesWaitForCommit()
     // A commit with nothing added writes nothing.
     QVERIFY(log.commit());
     QCOMPARE(fileBytes(log.fileName()), bytes);
+    QCOMPARE(log.waiting(), 0);
+}
+
+// The log's second already has a file: an earlier run's (a clock set back, two starts
+// in one second), or another table's, opened in the same second and judging at the same
+// time. Each session gets a file of its own, the next free name, and every file ends up
+// holding its own judgements whole, in order; a file left before is not touched.
+void tst_JudgementLog::nameAlreadyTaken_data()
+{
+    QTest::addColumn<bool>("earlier"); // a file left under the second's name beforehand
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("a file already under the name")
+        << true << 1 << QStringList{kOpenedName + QStringLiteral("_2.txt")};
+    QTest::newRow("two logs on one second") << false << 2
+                                            << QStringList{kOpenedName + QStringLiteral(".txt"),
+                                                           kOpenedName + QStringLiteral("_2.txt")};
+    QTest::newRow("two logs on one second after an earlier file")
+        << true << 2
+        << QStringList{kOpenedName + QStringLiteral("_2.txt"),
+                       kOpenedName + QStringLiteral("_3.txt")};
+}
+
+void tst_JudgementLog::nameAlreadyTaken()
+{
+    QFETCH(bool, earlier);
+    QFETCH(int, sessions);
+    QFETCH(QStringList, names);
+    const QString earlierPath = QStringLiteral("verif/") + kOpenedName + QStringLiteral(".txt");
+    if (earlier) {
+        QVERIFY(QDir().mkdir(QStringLiteral("verif")));
+        QVERIFY(fixtures::writeFile(earlierPath, "Jugement d'une autre partie\n"));
+    }
+    std::vector<std::unique_ptr<JudgementLog>> logs;
+    for (int i = 0; i < sessions; ++i) {
+        logs.push_back(std::make_unique<JudgementLog>(frozenClock()));
+        logs.back()->create();
+        QCOMPARE(QFileInfo(logs.back()->fileName()).fileName(), names.at(i));
+    }
+    // The tables judge in turn, twice each: session 0 writes A0 then A1, session 1 B0...
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < sessions; ++i) {
+            addJudgement(*logs[i], QStringLiteral("%1%2").arg(QChar(u'A' + i)).arg(round));
+            QVERIFY(logs[i]->commit());
+        }
+    }
+    for (int i = 0; i < sessions; ++i) {
+        logs[i]->close();
+        const QString letter(QChar(u'A' + i));
+        QCOMPARE(judgementsIn(fileBytes(logs[i]->fileName())),
+                 QStringList({letter + u'0', letter + u'1'}));
+    }
+    if (earlier)
+        QCOMPARE(fileBytes(earlierPath), QByteArray("Jugement d'une autre partie\n"));
+    // Each new name sorts right after the one it could not take.
+    QStringList all = QDir(QStringLiteral("verif")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(all,
+             (earlier ? QStringList{kOpenedName + QStringLiteral(".txt")} : QStringList()) + names);
 }
 
 // A disk that fills up part-way through a judgement: commit() says so, and no byte of
-// that judgement is in the file, now or after the next one.
+// that judgement is in the file until it is written whole.
 void tst_JudgementLog::partialWriteLeavesNothing_data()
 {
     QTest::addColumn<int>("room"); // bytes of the judgement the disk takes
@@ -175,34 +310,107 @@ void tst_JudgementLog::partialWriteLeavesNothing()
         QVERIFY(limit.ok());
         addJudgement(log, QStringLiteral("AA"));
         QVERIFY(!log.commit());
+        QCOMPARE(fileBytes(log.fileName()), first);
     }
     QCOMPARE(fileBytes(log.fileName()), first);
     addJudgement(log, QStringLiteral("BB"));
     QVERIFY(log.commit());
-    const QByteArray now = fileBytes(log.fileName());
-    QCOMPARE(now.size(), 2 * size);
-    QVERIFY(now.startsWith(first));
-    QVERIFY(!now.contains("AA"));
-    QVERIFY(now.contains("Jugement de BB"));
+    QCOMPARE(judgementsIn(fileBytes(log.fileName())), QStringList({"ZZ", "AA", "BB"}));
 #endif
 }
 
-// Deleted or moved while open: the next judgement goes to the log's path, in a new file
-// (or the same one, put back), and what went away keeps what it had.
+// The disk is full for a while, then has room again. The judgements it refused wait,
+// each with the times it was judged at, and reach the file in order, whole, before the
+// next one: with that next judgement, on a try of their own between two challenges, or
+// when the log is closed.
+void tst_JudgementLog::refusedJudgementsWait_data()
+{
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QString>("then"); // what writes them once there is room
+    QTest::newRow("one, with the next judgement") << 1 << "commit";
+    QTest::newRow("three, with the next judgement") << 3 << "commit";
+    QTest::newRow("two, on a try of their own") << 2 << "retry";
+    QTest::newRow("two, on closing") << 2 << "close";
+}
+
+void tst_JudgementLog::refusedJudgementsWait()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the file size limit is a POSIX resource limit");
+#else
+    QFETCH(int, refused);
+    QFETCH(QString, then);
+    JudgementLog log(tickingClock());
+    log.create(); // reads the clock once, for the name
+    addJudgement(log, QStringLiteral("ZZ"));
+    QVERIFY(log.commit());
+    const QByteArray first = fileBytes(log.fileName());
+    QStringList expected{QStringLiteral("ZZ")};
+    {
+        fixtures::FileSizeLimit limit(rlim_t(first.size()));
+        QVERIFY(limit.ok());
+        for (int i = 0; i < refused; ++i) {
+            const QString word = QStringLiteral("R%1").arg(i);
+            addJudgement(log, word);
+            expected << word;
+            QVERIFY(!log.commit());
+            QCOMPARE(log.waiting(), i + 1);
+            QVERIFY(!log.writeWaiting());
+        }
+        QVERIFY(log.waitingText().startsWith(QStringLiteral("13/12/2024 - 14:05:13 -> Jugement "
+                                                            "de R0\n")));
+        QCOMPARE(fileBytes(log.fileName()), first);
+    }
+    if (then == u"commit") {
+        addJudgement(log, QStringLiteral("NEXT"));
+        expected << QStringLiteral("NEXT");
+        QVERIFY(log.commit());
+    } else if (then == u"retry") {
+        QVERIFY(log.writeWaiting());
+    } else {
+        log.close();
+    }
+    QCOMPARE(log.waiting(), 0);
+    const QByteArray bytes = fileBytes(log.fileName());
+    QCOMPARE(judgementsIn(bytes), expected);
+    // Each entry with the time it was judged at, not the time it was written: the clock
+    // went one second further at each entry.
+    QStringList stamps;
+    for (int i = 0; i < 3 * expected.size(); ++i)
+        stamps << kOpened.addSecs(i + 1).toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+    QCOMPARE(stampsIn(bytes), stamps);
+#endif
+}
+
+// Deleted or moved while open, or the whole working directory deleted and made again:
+// the next judgement goes to the log's path, in a new file (or the same one, put back),
+// and what went away keeps what it had. A copy put back under the log's name is another
+// file: it is left as it is, and the log goes on under the next name.
 void tst_JudgementLog::pathGoneWhileOpen_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::newRow("folder deleted") << "delete folder";
-    QTest::newRow("folder moved") << "move folder";
-    QTest::newRow("log deleted") << "delete log";
-    QTest::newRow("log moved") << "move log";
-    QTest::newRow("folder moved and put back") << "move folder back";
+    QTest::addColumn<QString>("nextName"); // the name the log goes on under, "" for its own
+    QTest::newRow("folder deleted") << "delete folder"
+                                    << "";
+    QTest::newRow("folder moved") << "move folder"
+                                  << "";
+    QTest::newRow("log deleted") << "delete log"
+                                 << "";
+    QTest::newRow("log moved") << "move log"
+                               << "";
+    QTest::newRow("folder moved and put back") << "move folder back"
+                                               << "";
+    QTest::newRow("a copy put back under its name") << "copy back"
+                                                    << "_2";
+    QTest::newRow("working folder deleted and made again") << "remake work"
+                                                           << "";
 }
 
 void tst_JudgementLog::pathGoneWhileOpen()
 {
     QFETCH(QString, what);
-    JudgementLog log;
+    QFETCH(QString, nextName);
+    JudgementLog log(frozenClock());
     log.create();
     const QString path = log.fileName();
     const QString name = QFileInfo(path).fileName();
@@ -210,22 +418,27 @@ void tst_JudgementLog::pathGoneWhileOpen()
     QVERIFY(log.commit());
     const QByteArray first = fileBytes(path);
 
-    QDir here;
+    QDir here(m_work->path());
     bool done = false;
     if (what == u"delete folder")
-        done = QDir(QStringLiteral("verif")).removeRecursively();
+        done = QDir(here.filePath(QStringLiteral("verif"))).removeRecursively();
     else if (what == u"move folder" || what == u"move folder back")
         done = here.rename(QStringLiteral("verif"), QStringLiteral("range"));
     else if (what == u"delete log")
         done = QFile::remove(path);
+    else if (what == u"move log")
+        done = QFile::rename(path, here.filePath(QStringLiteral("verif/range.txt")));
+    else if (what == u"copy back")
+        done = QFile::rename(path, here.filePath(QStringLiteral("verif/range.txt"))) &&
+               QFile::copy(here.filePath(QStringLiteral("verif/range.txt")), path);
     else
-        done = QFile::rename(path, QStringLiteral("verif/range.txt"));
+        done = QDir(m_work->path()).removeRecursively() && QDir().mkpath(m_work->path());
 #ifdef Q_OS_WIN
     if (!done) {
-        // Windows keeps an open log, and its folders, where they are.
+        // Windows keeps an open log, its folders and the working directory where they are.
         addJudgement(log, QStringLiteral("AA"));
         QVERIFY(log.commit());
-        QCOMPARE(fileBytes(path).count("Jugement de"), 2);
+        QCOMPARE(judgementsIn(fileBytes(path)), QStringList({"ZZ", "AA"}));
         return;
     }
 #endif
@@ -235,18 +448,23 @@ void tst_JudgementLog::pathGoneWhileOpen()
 
     addJudgement(log, QStringLiteral("AA"));
     QVERIFY(log.commit());
-    const QByteArray now = fileBytes(QStringLiteral("verif/") + name);
-    if (what == u"move folder back") {
-        QVERIFY(now.startsWith(first));
-        QCOMPARE(now.count("Jugement de"), 2);
-    } else {
-        QCOMPARE(now.count("Jugement de"), 1);
-        QVERIFY(now.contains("Jugement de AA"));
-    }
+    QCOMPARE(log.waiting(), 0);
+    const QString nextPath = nextName.isEmpty()
+                                 ? path
+                                 : here.filePath(QStringLiteral("verif/") + kOpenedName + nextName +
+                                                 QStringLiteral(".txt"));
+    QCOMPARE(log.fileName(), nextPath);
+    const QByteArray now = fileBytes(nextPath);
+    if (what == u"move folder back")
+        QCOMPARE(judgementsIn(now), QStringList({"ZZ", "AA"}));
+    else
+        QCOMPARE(judgementsIn(now), QStringList{"AA"});
     if (what == u"move folder")
-        QCOMPARE(fileBytes(QStringLiteral("range/") + name), first);
-    if (what == u"move log")
-        QCOMPARE(fileBytes(QStringLiteral("verif/range.txt")), first);
+        QCOMPARE(fileBytes(here.filePath(QStringLiteral("range/") + name)), first);
+    if (what == u"move log" || what == u"copy back")
+        QCOMPARE(fileBytes(here.filePath(QStringLiteral("verif/range.txt"))), first);
+    if (what == u"copy back")
+        QCOMPARE(fileBytes(path), first);
 }
 
 QTEST_GUILESS_MAIN(tst_JudgementLog)

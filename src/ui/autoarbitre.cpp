@@ -2,28 +2,19 @@
 
 #include "fieldtext.h"
 #include "init.h"
-#include "platform/fileerror.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSet>
 
 #include <algorithm>
 #include <utility>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -51,58 +42,7 @@ bool isEnter(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// True when the file open as `file` is the one its path names now. An organiser may
-// delete or move the log folder while the dialog is open; the open file then lives on
-// elsewhere, or nowhere once the program ends. (Windows refuses to delete or move an
-// open log or its folder, as it shares it for reading and writing only; the check
-// costs little there too.)
-bool stillAtItsPath(const QFile &file)
-{
-#ifdef Q_OS_WIN
-    const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    BY_HANDLE_FILE_INFORMATION a{}, b{};
-    if (open == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(open, &a))
-        return true; // nothing to compare with: keep writing where we were
-    const HANDLE named = CreateFileW(
-        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(file.fileName()).utf16()), 0,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE)
-        return false;
-    const bool same = GetFileInformationByHandle(named, &b) &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    CloseHandle(named);
-    return same;
-#else
-    const QByteArray path = QFile::encodeName(file.fileName());
-    struct stat open = {}, named = {};
-    if (::fstat(file.handle(), &open) != 0)
-        return true;
-    return ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-#endif
-}
-
-// Past the C library's buffer and the system's cache, so that a power cut at the
-// table cannot take a judgement that was already shown.
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 } // namespace
-
-LogError::LogError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
 
 dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
 {
@@ -249,6 +189,10 @@ void dlg_autoarbitre::on_tb_words_returnPressed()
         _judge();
         break;
     default:
+        // The first Enter after a warned verdict leaves it: the players may not have
+        // read yet that the judgement is not in the log.
+        if (std::exchange(_holdWarning, false))
+            break;
         _resetUi();
         break;
     }
@@ -352,10 +296,8 @@ void dlg_autoarbitre::_judge()
                    .arg(penalty);
     }
     const bool recorded = _log.commit();
-    _showInstruction(_tr(text), recorded
-                                    ? QString()
-                                    : _tr(QStringLiteral("Attention : ce jugement n'a pas pu être "
-                                                         "enregistré dans le journal.")));
+    _showInstruction(_tr(text), recorded ? QString() : _notRecordedWarning());
+    _holdWarning = !recorded;
 
     tb_words->setStyleSheet(valid ? QStringLiteral("background-color: lime;")
                                   : QStringLiteral("background-color: red;"));
@@ -367,9 +309,25 @@ void dlg_autoarbitre::_judge()
     _timer->start(1000 * TIMER);
 }
 
+QString dlg_autoarbitre::_notRecordedWarning() const
+{
+    const int waiting = _log.waiting();
+    const QString first =
+        _tr(QStringLiteral("Attention : ce jugement n'a pas pu être enregistré dans le journal."));
+    if (waiting == 1)
+        return first + QLatin1Char('\n') +
+               _tr(QStringLiteral("Il est gardé et sera écrit dès que possible."));
+    return first + QLatin1Char('\n') +
+           _tr(QStringLiteral("%1 jugements en attente, écrits dès que possible.").arg(waiting));
+}
+
 void dlg_autoarbitre::_resetUi()
 {
     _judgestate = 0;
+    _holdWarning = false;
+    // Between two challenges: room may have come back since a judgement was refused.
+    if (_log.waiting() > 0)
+        _log.writeWaiting();
     // setText, not clear(): clear() is an edit that Ctrl+Z undoes, which would bring
     // the judged words back into the editable field.
     tb_words->setText(QString());
@@ -409,84 +367,43 @@ void dlg_autoarbitre::changeEvent(QEvent *event)
 
 void dlg_autoarbitre::closeEvent(QCloseEvent *event)
 {
+    if (!_log.writeWaiting() && !_closeWithJudgementsWaiting()) {
+        event->ignore();
+        return;
+    }
     _log.close();
     event->accept();
 }
 
-void JudgementLog::create()
+// Closing ends the program, and with it the judgements the log could not take: the
+// table is told which, to note them by hand, and may keep judging open to free some
+// room, put the key back, and close again.
+bool dlg_autoarbitre::_closeWithJudgementsWaiting()
 {
-    const QDir here(QStringLiteral("."));
-    // A plain file of that name passes too; opening the log below then fails.
-    const bool exists = QFileInfo::exists(here.filePath(LOGDIR));
-    fileerror::clearLastError();
-    if (!exists && !here.mkdir(LOGDIR)) {
-        // QDir says nothing of why; the system's own code does, in French below.
-        const int mkdirError = fileerror::lastError();
-        throw LogError(QStringLiteral("Impossible de créer le dossier des journaux « %1 » dans "
-                                      "« %2 » : %3.")
-                           .arg(LOGDIR, QDir::toNativeSeparators(QDir::currentPath()),
-                                mkdirError != 0 ? fileerror::fromSystem(mkdirError)
-                                                : QStringLiteral("erreur non précisée")));
-    }
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString name = QStringLiteral("%1-%2.txt").arg(LOGNAME, stamp);
-    if (!open(QString(LOGDIR) + QDir::separator() + name)) {
-        // Qt's errorString() is the system's English text; the user reads French.
-        const int openErrno = fileerror::lastError();
-        throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
-                           .arg(QDir::toNativeSeparators(QFileInfo(m_file).absoluteFilePath()),
-                                fileerror::fromFile(m_file, openErrno)));
-    }
-}
-
-bool JudgementLog::open(const QString &path)
-{
-    m_file.close();
-    m_pending.clear();
-    m_file.setFileName(path);
-    // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
-    // file's, to reach the disk later behind the players' backs (see commit()).
-    fileerror::clearLastError();
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text |
-                       QIODevice::Unbuffered);
-}
-
-void JudgementLog::add(const QString &entry)
-{
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-    m_pending += QStringLiteral("%1 -> %2").arg(stamp, entry).toLatin1();
-}
-
-// A judgement is either wholly on disk, and nothing is said, or it is not there at all,
-// and the players are told. Its entries go to the file in one write and are synced;
-// when any of that fails (a full disk takes part of a write, then refuses the rest),
-// the file is cut back to where the judgement began, so that no half judgement stays
-// in it and nothing of this one turns up later behind the next.
-bool JudgementLog::commit()
-{
-    const QByteArray entries = std::exchange(m_pending, QByteArray());
-    // A judgement goes to the log's path, not to a file that is no longer there.
-    if ((!m_file.isOpen() || !stillAtItsPath(m_file)) && !reopen())
-        return false;
-    const qint64 start = m_file.size();
-    if (m_file.write(entries) == entries.size() && syncToDisk(m_file))
-        return true;
-    if (m_file.resize(start))
-        m_file.seek(start);
-    m_file.unsetError();
-    return false;
-}
-
-// The log's folder or file has gone from its place (deleted, moved): the log starts
-// again at its path, in a new file of the same name. What stands there already, the
-// same log put back, say, is added to, never replaced.
-bool JudgementLog::reopen()
-{
-    m_file.close();
-    const QDir here(QStringLiteral("."));
-    if (!QFileInfo::exists(here.filePath(LOGDIR)))
-        here.mkdir(LOGDIR);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text |
-                       QIODevice::Unbuffered);
+    const int waiting = _log.waiting();
+    const QString where = QDir::toNativeSeparators(_log.fileName());
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    waiting == 1
+                        ? _tr(QStringLiteral("Un jugement n'a pas pu être enregistré dans le "
+                                             "journal « %1 ».")
+                                  .arg(where))
+                        : _tr(QStringLiteral("%1 jugements n'ont pas pu être enregistrés dans le "
+                                             "journal « %2 ».")
+                                  .arg(waiting)
+                                  .arg(where)),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(
+        _tr(QStringLiteral("Fermé maintenant, l'arbitrage les perd : notez-les d'abord à la main "
+                           "sur la feuille de partie (bouton « Montrer les détails »).\nOu "
+                           "libérez de la place sur le disque, remettez la clé USB ou le "
+                           "dossier, puis fermez à nouveau : ils seront écrits.")));
+    box.setDetailedText(_log.waitingText());
+    QPushButton *stay =
+        box.addButton(_tr(QStringLiteral("Ne pas fermer")), QMessageBox::RejectRole);
+    QPushButton *leave =
+        box.addButton(_tr(QStringLiteral("Fermer sans les enregistrer")), QMessageBox::AcceptRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == leave;
 }
