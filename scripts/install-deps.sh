@@ -26,7 +26,7 @@ case ${1:-} in
         packages+=(
             pkg-config zlib1g-dev libchm-bin desktop-file-utils man-db
             xvfb xauth xdotool imagemagick librsvg2-bin openbox x11-utils xclip
-            at-spi2-core dbus-daemon dbus-bin python3-pyatspi tesseract-ocr tesseract-ocr-fra
+            at-spi2-core dbus-daemon dbus-bin python3-pyatspi tesseract-ocr tesseract-ocr-fra faketime
             clang libclang-rt-14-dev llvm
             libbenchmark-dev libabsl-dev libxcb1-dev
         )

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Challenge judging in the real program: chosen from the menu with the keyboard, full
 # screen, an invalid move announced and judged with Enter held down each time, logged;
-# the log survives kill -9; closing the dialog ends the run with status 0.
+# the log survives kill -9; closing the dialog ends the run with status 0; two tables
+# judging at once in one working folder, on a clock that does not move, each keep a log
+# of their own with every judgement whole.
 # Usage: judging.sh BRIVANE KYVTOOL
 source "$(dirname "$0")/lib.sh"
 BRIVANE=$1
@@ -71,5 +73,94 @@ until_ok 10 eval '! kill -0 $APP 2>/dev/null' || fail "the program did not end w
 wait $APP || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 [ "$(ls "$WORK"/run/verif | wc -l)" -ge 1 ] || fail "no log for the second opening"
+
+# Two tables on one PC, in one working folder, open judging in the same second (the
+# clock frozen there) and judge in turn: each program has a log of its own, the first
+# under the second's name and the second under the next one, and every judgement is
+# whole in its table's log.
+command -v faketime >/dev/null || fail "faketime is not installed (scripts/install-deps.sh --tests)"
+rm -rf "$WORK/run/verif"
+start_frozen() {
+    # The monotonic clock keeps running: Qt's timers and the X server's events need it.
+    # The sanitizer build wants its runtime first, before faketime's.
+    (cd "$WORK/run" && FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS=verify_asan_link_order=0 \
+        exec faketime -f '2024-12-13 14:05:09' "$BRIVANE") &
+}
+# new_dialog [OLD]: a judging dialog shown other than OLD. (faketime runs the program as
+# a child of its own, so the process number does not tell the tables apart.)
+new_dialog() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name '^Auto-Arbitre$' 2>/dev/null) || true
+    ids=$(grep -vx -e "${1:-none}" -e '' <<<"$ids") || return 1
+    echo "${ids%%$'\n'*}"
+}
+# open_judging_beside [OLD]: Auto-Arbitrage chosen in the main window shown; its dialog.
+open_judging_beside() {
+    local main
+    main=$(find_window '^Brivane-8$') || fail "no main window"
+    xdotool windowfocus --sync "$main"
+    open_mode_menu "$main"
+    xdotool key Return
+    until_ok 20 new_dialog "${1:-}" >/dev/null || fail "no new judging dialog"
+    new_dialog "${1:-}"
+}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# judge_at WINDOW WORDS COLOUR: at that table, WORDS announced, then judged, and the
+# verdict's COLOUR shown.
+judge_at() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    until_ok 10 has_focus "$1" || fail "table $1 does not have the keyboard"
+    xdotool key Escape
+    xdotool type --delay 30 "$2"
+    xdotool key Return
+    until_ok 20 shows_colour "$1" '#FFFF00' 20 || fail "$2: no announcement"
+    sleep 0.7 # more than a double tap's half second
+    xdotool key Return
+    until_ok 20 shows_colour "$1" "$3" 20 || fail "$2: no verdict"
+}
+start_frozen
+TABLE_A=$!
+DLG_A=$(open_judging_beside)
+until_ok 10 main_window_gone || fail "the first table's main window is still shown"
+start_frozen
+TABLE_B=$!
+DLG_B=$(open_judging_beside "$DLG_A")
+judge_at "$DLG_A" 'maison' '#00FF00'
+judge_at "$DLG_B" 'abc' '#00FF00'
+judge_at "$DLG_A" 'zythums zorglub' '#FF0000'
+judge_at "$DLG_B" 'maison abc' '#00FF00'
+# log_of NAME: the log's lines, tabs shown as \t (the empty line that ends the last
+# judgement is checked with the first part's logs).
+log_of() { sed 's/\t/\\t/g' "$WORK/run/verif/$1"; }
+stamp='13/12/2024 - 14:05:09 -> '
+want_a="${stamp}Jugement de MAISON
+${stamp}\tMAISON est bon
+${stamp}\t Le coup est valide
+
+${stamp}Jugement de ZYTHUMS - ZORGLUB
+${stamp}\tZYTHUMS est bon
+${stamp}\tZORGLUB est mauvais
+${stamp}\t Le coup n'est pas valide"
+want_b="${stamp}Jugement de ABC
+${stamp}\tABC est bon
+${stamp}\t Le coup est valide
+
+${stamp}Jugement de MAISON - ABC
+${stamp}\tMAISON est bon
+${stamp}\tABC est bon
+${stamp}\t Le coup est valide"
+logs=$(ls "$WORK/run/verif")
+[ "$logs" = $'brivane-log--20241213140509.txt\nbrivane-log--20241213140509_2.txt' ] ||
+    fail "logs of the two tables: $logs"
+[ "$(log_of brivane-log--20241213140509.txt)" = "$want_a" ] ||
+    fail "first table's log: $(cat -A "$WORK/run/verif/brivane-log--20241213140509.txt")"
+[ "$(log_of brivane-log--20241213140509_2.txt)" = "$want_b" ] ||
+    fail "second table's log: $(cat -A "$WORK/run/verif/brivane-log--20241213140509_2.txt")"
+for table in "$DLG_A:$TABLE_A" "$DLG_B:$TABLE_B"; do
+    python3 "$HERE/wm_close.py" "${table%%:*}"
+    status=0
+    wait "${table#*:}" || status=$?
+    [ "$status" -eq 0 ] || fail "a table's program ended with status $status"
+done
 
 echo "judging end to end: ok"
