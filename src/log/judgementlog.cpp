@@ -88,13 +88,20 @@ void syncFolder([[maybe_unused]] const QString &path)
 #endif
 }
 
-bool nameTaken(int error)
+// The open failed because something already has that name, not for a reason that the
+// next name would meet too. What stands there is looked at as well, in case the system's
+// code did not survive Qt's own calls after the failure.
+bool nameTaken(int error, const QString &path)
 {
 #ifdef Q_OS_WIN
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return true;
 #else
-    return error == EEXIST;
+    if (error == EEXIST)
+        return true;
 #endif
+    const QFileInfo there(path);
+    return there.exists() || there.isSymLink();
 }
 
 } // namespace
@@ -148,7 +155,7 @@ void JudgementLog::create()
             return;
         }
         const int openError = fileerror::lastError();
-        if (nameTaken(openError))
+        if (nameTaken(openError, m_file.fileName()))
             continue;
         // Qt's errorString() is the system's English text; the user reads French.
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
@@ -253,7 +260,7 @@ bool JudgementLog::reopen()
             m_attempt = attempt;
             return true;
         }
-        if (!nameTaken(fileerror::lastError()))
+        if (!nameTaken(fileerror::lastError(), m_file.fileName()))
             break;
     }
     // Keep the name the log had, for messages that say where it is.

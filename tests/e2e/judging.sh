@@ -133,22 +133,19 @@ judge_at "$DLG_B" 'maison abc' '#00FF00'
 # judgement is checked with the first part's logs).
 log_of() { sed 's/\t/\\t/g' "$WORK/run/verif/$1"; }
 stamp='13/12/2024 - 14:05:09 -> '
-want_a="${stamp}Jugement de MAISON
-${stamp}\tMAISON est bon
-${stamp}\t Le coup est valide
-
-${stamp}Jugement de ZYTHUMS - ZORGLUB
-${stamp}\tZYTHUMS est bon
-${stamp}\tZORGLUB est mauvais
-${stamp}\t Le coup n'est pas valide"
-want_b="${stamp}Jugement de ABC
-${stamp}\tABC est bon
-${stamp}\t Le coup est valide
-
-${stamp}Jugement de MAISON - ABC
-${stamp}\tMAISON est bon
-${stamp}\tABC est bon
-${stamp}\t Le coup est valide"
+# judgement SHOWN WORD:bon|mauvais...: one judgement's lines as the log holds them.
+judgement() {
+    local shown=$1 verdict="est valide" w
+    shift
+    echo "${stamp}Jugement de $shown"
+    for w in "$@"; do
+        echo "${stamp}\\t${w%%:*} est ${w#*:}"
+        [ "${w#*:}" = bon ] || verdict="n'est pas valide"
+    done
+    echo "${stamp}\\t Le coup $verdict"
+}
+want_a=$(judgement MAISON MAISON:bon && echo && judgement 'ZYTHUMS - ZORGLUB' ZYTHUMS:bon ZORGLUB:mauvais)
+want_b=$(judgement ABC ABC:bon && echo && judgement 'MAISON - ABC' MAISON:bon ABC:bon)
 logs=$(ls "$WORK/run/verif")
 [ "$logs" = $'brivane-log--20241213140509.txt\nbrivane-log--20241213140509_2.txt' ] ||
     fail "logs of the two tables: $logs"
