@@ -73,8 +73,9 @@ QString tooLong(int letters)
                           "plus.\nAppuyez sur Échap puis corrigez le mot.")
         .arg(letters);
 }
-// The warning under a verdict the log could not take, `waiting` judgements then waiting.
-QString notRecorded(int waiting = 1)
+// The warning under a verdict the log could not take, `waiting` judgements then waiting
+// (the cases that fill a disk, on Linux).
+[[maybe_unused]] QString notRecorded(int waiting = 1)
 {
     return QStringLiteral(
                "\nAttention : ce jugement n'a pas pu être enregistré dans le journal.\n") +
@@ -84,7 +85,7 @@ QString notRecorded(int waiting = 1)
 }
 
 // The label's text as read, also when it is marked up (the warning).
-QString shownText(const QLabel *label)
+[[maybe_unused]] QString shownText(const QLabel *label)
 {
     if (label->textFormat() != Qt::RichText)
         return label->text();

@@ -47,8 +47,9 @@ JudgementLog::Clock frozenClock()
     return [] { return kOpened; };
 }
 
-// A clock one second further at every reading, so that each entry's time is its own.
-JudgementLog::Clock tickingClock()
+// A clock one second further at every reading, so that each entry's time is its own
+// (the cases that fill a disk, on Linux).
+[[maybe_unused]] JudgementLog::Clock tickingClock()
 {
     return [n = qint64(0)]() mutable { return kOpened.addSecs(n++); };
 }
@@ -75,8 +76,8 @@ QStringList judgementsIn(QByteArray bytes)
     return words;
 }
 
-// The stamps of the lines of `bytes` that have one, in order.
-QStringList stampsIn(const QByteArray &bytes)
+// The stamps of the lines of `bytes` that have one, in order (as above).
+[[maybe_unused]] QStringList stampsIn(const QByteArray &bytes)
 {
     static const QRegularExpression stamp(
         QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d) -> "),
