@@ -120,8 +120,21 @@ if [ "$(id -u)" != 0 ]; then
     eval "exec $EXEC" 2>/dev/null &
     expect_error_box $!
     chmod u+w "$APPDIR"
+elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    # Root writes anywhere: the read-only folder is tried as nobody, in a home of its own
+    # inside this test's folder.
+    chmod o+x "$WORK"
+    RO_HOME="$WORK/ro-home"
+    mkdir -p "$RO_HOME/Brivane-8" "$RO_HOME/run"
+    chown -R nobody "$RO_HOME"
+    chmod 700 "$RO_HOME/run"
+    chmod 555 "$RO_HOME/Brivane-8"
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        env HOME="$RO_HOME" XDG_RUNTIME_DIR="$RO_HOME/run" "$PREFIX/bin/brivane-8" 2>/dev/null &
+    expect_error_box $!
+    [ ! -e "$RO_HOME/Brivane-8/doc" ] || fail "doc/ made in a read-only folder"
 else
-    echo "   (root writes anywhere: the read-only folder is stood in for by the file named doc)"
+    echo "   SKIP: read-only working folder: root writes anywhere, and setpriv or nobody is missing"
 fi
 
 # What stops the launcher itself is shown in a window: here, a file where the working
@@ -132,9 +145,13 @@ LAUNCHER=$!
 BOX=$(find_window '^Brivane-8 : erreur$') || fail "the launcher showed no window: $(cat "$WORK/launcher.err")"
 xdotool search --onlyvisible --class '^brivane$' >/dev/null 2>&1 && fail "the program started without its folder"
 shot_drawn "$BOX" "$WORK/launcher-box.png"
-tesseract "$WORK/launcher-box.png" - -l fra 2>/dev/null | tr -s '\n' ' ' >"$WORK/launcher-box.txt"
-grep -q "ne peut pas être créé" "$WORK/launcher-box.txt" ||
-    fail "the launcher's window does not say why: $(cat "$WORK/launcher-box.txt")"
+# xmessage's small bitmap font reads better twice as large; a few words are enough.
+/usr/bin/convert "$WORK/launcher-box.png" -resize 200% "$WORK/launcher-box2.png"
+tesseract "$WORK/launcher-box2.png" - -l fra 2>/dev/null | tr -s '\n' ' ' >"$WORK/launcher-box.txt"
+for text in "dossier de travail" "fichier porte" "journaux"; do
+    grep -qF "$text" "$WORK/launcher-box.txt" ||
+        fail "the launcher's window does not say « $text »: $(cat "$WORK/launcher-box.txt")"
+done
 grep -qF "ne peut pas être créé : un fichier porte déjà ce nom" "$WORK/launcher.err" ||
     fail "launcher's error stream: $(cat "$WORK/launcher.err")"
 xdotool windowfocus --sync "$BOX"
