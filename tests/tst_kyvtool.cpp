@@ -15,6 +15,8 @@ class tst_KyvTool : public QObject
 private slots:
     void makesAFoldedList();
     void checkReportsLoadErrors();
+    void checkSaysWhatTheFileIs_data();
+    void checkSaysWhatTheFileIs();
     void namesOutsideTheAnsiCodePage();
     void makeSaysWhatItLeftOut_data();
     void makeSaysWhatItLeftOut();
@@ -115,6 +117,64 @@ void tst_KyvTool::checkReportsLoadErrors()
     QVERIFY(QString::fromUtf8(err).contains(dir.filePath("bad.gli")));
     QCOMPARE(run({"check", dir.filePath("none.gli")}, nullptr, &err), 1);
     QVERIFY(QString::fromUtf8(err).contains(u"fichier introuvable"));
+}
+
+// A file that is no word list is told for what it seems to be, and the message ends with
+// how to remake and check the list.
+void tst_KyvTool::checkSaysWhatTheFileIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("looks"); // what it is said to be
+    QTest::addColumn<QString>("make");  // the command that remakes it
+    QTest::newRow("a list of words in plain text")
+        << QByteArray("maison\nz\xc3\xa8" "bre\nchat\n")
+        << QStringLiteral("Ce fichier est du texte en clair")
+        << QStringLiteral("renommez-le, par exemple en « mots.txt », puis tapez « kyvtool make "
+                          "mots.txt ");
+    QTest::newRow("words in capitals, one a line") << QByteArray("MAISON\r\nCHAT\r\n")
+                                                   << QStringLiteral("Ce fichier est du texte en clair")
+                                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("a CSV export") << QByteArray("\"maison\";\"lieu\"\r\n")
+                                  << QStringLiteral("Ce fichier est du texte en clair")
+                                  << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("Le fichier est vide.")
+                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("a renamed workbook")
+        << QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, 'x')
+        << QStringLiteral("Ce fichier est un classeur ou document compressé")
+        << QStringLiteral("« Texte CSV (.csv) »");
+    QTest::newRow("a damaged list")
+        << fixtures::wordListFile("AA,AB,AC").chopped(2) << QString()
+        << QStringLiteral("Remettez une copie intacte de la liste");
+}
+
+void tst_KyvTool::checkSaysWhatTheFileIs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, looks);
+    QFETCH(QString, make);
+    QTemporaryDir dir;
+    const QString list = dir.filePath("kyv8.gli");
+    QVERIFY(fixtures::writeFile(list, content));
+    QByteArray out, err;
+    QCOMPARE(run({"check", list}, &out, &err), 1);
+    const QString text = QString::fromUtf8(err).trimmed();
+    if (looks.isEmpty()) {
+        for (const char *any : {"texte en clair", "classeur", "vide."})
+            QVERIFY2(!text.contains(QLatin1String(any)), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(looks), qPrintable(text));
+    }
+#ifdef Q_OS_WIN
+    const QString tool = QStringLiteral("kyvtool.exe");
+#else
+    const QString tool = QStringLiteral("kyvtool");
+#endif
+    QVERIFY2(text.contains(QString(make).replace(QStringLiteral("kyvtool "), tool + u' ')),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("Pour vérifier une liste : « %1 check %2 ».")
+                               .arg(tool, list)),
+             qPrintable(text));
 }
 
 // Windows hands a console program its arguments in the ANSI code page, where "Ł" and "ź"
