@@ -463,12 +463,12 @@ void tst_KyvTool::makeReadsSpreadsheetExports()
 // even if kyvtool went wrong.
 void tst_KyvTool::makeWritesOnlyFiles_data()
 {
-    QTest::addColumn<QString>("make");  // makes $DIR/out
+    QTest::addColumn<QString>("make");  // makes $DIR/out (a folder is made by the test)
     QTest::addColumn<QString>("still"); // test(1) option that holds for it afterwards
     QTest::addColumn<QString>("said");
     QTest::newRow("a named pipe") << QStringLiteral("mkfifo \"$DIR/out\"") << QStringLiteral("-p")
                                   << QStringLiteral("c'est un tube nommé");
-    QTest::newRow("a folder") << QStringLiteral("mkdir \"$DIR/out\"") << QStringLiteral("-d")
+    QTest::newRow("a folder") << QString() << QStringLiteral("-d")
                               << QStringLiteral("c'est un dossier");
     // The null device's numbers, as a node of the test's own (root only).
     QTest::newRow("a device") << QStringLiteral("mknod \"$DIR/out\" c 1 3")
@@ -480,21 +480,28 @@ void tst_KyvTool::makeWritesOnlyFiles()
     QFETCH(QString, make);
     QFETCH(QString, still);
     QFETCH(QString, said);
-#ifdef Q_OS_WIN
-    QSKIP("pipes and devices are made with a Unix shell");
-#endif
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), "maison\nchat\n"));
-    if (shell(dir.path(), make + QStringLiteral(" 2>/dev/null")) != 0)
+    const bool folder = still == QLatin1String("-d");
+#ifdef Q_OS_WIN
+    if (!folder)
+        QSKIP("pipes and devices are made with a Unix shell");
+#endif
+    if (folder)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    else if (shell(dir.path(), make + QStringLiteral(" 2>/dev/null")) != 0)
         QSKIP("this user cannot make it here (a device node needs root)");
     QByteArray out, err;
-    QCOMPARE(shell(dir.path(), QStringLiteral("\"$KYVTOOL\" make \"$DIR/in.txt\" \"$DIR/out\""),
-                   &out, &err),
-             1);
+    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("out")}, &out, &err), 1);
     const QString text = QString::fromUtf8(err);
     QVERIFY2(text.contains(said) && text.contains(u"est laissé tel quel"), qPrintable(text));
     QVERIFY(out.isEmpty());
-    QCOMPARE(shell(dir.path(), QStringLiteral("test %1 \"$DIR/out\"").arg(still)), 0);
+    if (folder) {
+        QVERIFY(QFileInfo(dir.filePath("out")).isDir());
+        QVERIFY(QDir(dir.filePath("out")).isEmpty());
+    } else {
+        QCOMPARE(shell(dir.path(), QStringLiteral("test %1 \"$DIR/out\"").arg(still)), 0);
+    }
 }
 
 void tst_KyvTool::makeNeverOverwritesItsInput_data()
