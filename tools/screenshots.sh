@@ -4,6 +4,9 @@
 # docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 # Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh --tests installs them).
+# The words it types are in tools/screenshots.words; the test command plays them in the
+# program's windows (tst_screenshotwords), so that a new limit of the program's shows
+# there first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
