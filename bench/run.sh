@@ -50,7 +50,9 @@ OUT=$B/bench-results.txt
 # field NAME LINE: the value of NAME=... in a line printed by proctime or showtime.
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
-words=$("$B/tools/kyvtool" check "$DATA/big/kyv8.gli" | grep -o '[0-9]\+' | head -n1)
+# "La liste « … » est valide : elle contient N mots."
+checked=$("$B/tools/kyvtool" check "$DATA/big/kyv8.gli")
+words=$(sed -n 's/.* contient \([0-9]*\) mots\?\.$/\1/p' <<<"$checked")
 text_bytes=$(cd "$BIG" && "$BIN/bench/floor" | grep -o '^[0-9]\+')
 file_bytes=$(stat -c %s "$DATA/big/kyv8.gli")
 

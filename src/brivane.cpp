@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     try {
         initSettings();
     } catch (const DicoError &e) {
-        return reportStartupFailure(argc, argv, e.message());
+        return reportStartupFailure(argc, argv, e);
     }
 
     // The menu bar stays in the window, where the form places it, rather than being

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -15,11 +16,17 @@ class tst_KyvTool : public QObject
 private slots:
     void makesAFoldedList();
     void checkReportsLoadErrors();
+    void checkSaysWhatTheFileIs_data();
+    void checkSaysWhatTheFileIs();
     void namesOutsideTheAnsiCodePage();
     void makeSaysWhatItLeftOut_data();
     void makeSaysWhatItLeftOut();
     void makeReadsSavedLists_data();
     void makeReadsSavedLists();
+    void makeReadsSpreadsheetExports_data();
+    void makeReadsSpreadsheetExports();
+    void makeWritesOnlyFiles_data();
+    void makeWritesOnlyFiles();
     void makeNeverOverwritesItsInput_data();
     void makeNeverOverwritesItsInput();
     void throughPipes_data();
@@ -29,7 +36,8 @@ private slots:
 
 private:
     static void checkMake(const QByteArray &input, int status, const QStringList &words,
-                          const QStringList &notes, const QStringList &notNotes = {});
+                          const QStringList &notes, const QStringList &notNotes = {},
+                          const QStringList &options = {});
     static int run(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr)
     {
         QProcess p;
@@ -94,7 +102,10 @@ void tst_KyvTool::makesAFoldedList()
 
     QByteArray out;
     QCOMPARE(run({"check", dir.filePath("kyv8.gli")}, &out), 0);
-    QCOMPARE(out.trimmed(), QByteArray::number(dico.size()));
+    QCOMPARE(QString::fromUtf8(out.trimmed()),
+             QStringLiteral("La liste « %1 » est valide : elle contient %2 mots.")
+                 .arg(dir.filePath("kyv8.gli"))
+                 .arg(dico.size()));
     QCOMPARE(dico.size(), std::size_t(7 + 200));
 }
 
@@ -107,6 +118,64 @@ void tst_KyvTool::checkReportsLoadErrors()
     QVERIFY(QString::fromUtf8(err).contains(dir.filePath("bad.gli")));
     QCOMPARE(run({"check", dir.filePath("none.gli")}, nullptr, &err), 1);
     QVERIFY(QString::fromUtf8(err).contains(u"fichier introuvable"));
+}
+
+// A file that is no word list is told for what it seems to be, and the message ends with
+// how to remake and check the list.
+void tst_KyvTool::checkSaysWhatTheFileIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("looks"); // what it is said to be
+    QTest::addColumn<QString>("make");  // the command that remakes it
+    QTest::newRow("a list of words in plain text")
+        << QByteArray("maison\nz\xc3\xa8" "bre\nchat\n")
+        << QStringLiteral("Ce fichier est du texte en clair")
+        << QStringLiteral("renommez-le, par exemple en « mots.txt », puis tapez « kyvtool make "
+                          "mots.txt ");
+    QTest::newRow("words in capitals, one a line") << QByteArray("MAISON\r\nCHAT\r\n")
+                                                   << QStringLiteral("Ce fichier est du texte en clair")
+                                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("a CSV export") << QByteArray("\"maison\";\"lieu\"\r\n")
+                                  << QStringLiteral("Ce fichier est du texte en clair")
+                                  << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("Le fichier est vide.")
+                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("a renamed workbook")
+        << QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, 'x')
+        << QStringLiteral("Ce fichier est un classeur ou document compressé")
+        << QStringLiteral("« Texte CSV (.csv) »");
+    QTest::newRow("a damaged list")
+        << fixtures::wordListFile("AA,AB,AC").chopped(2) << QString()
+        << QStringLiteral("Remettez une copie intacte de la liste");
+}
+
+void tst_KyvTool::checkSaysWhatTheFileIs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, looks);
+    QFETCH(QString, make);
+    QTemporaryDir dir;
+    const QString list = dir.filePath("kyv8.gli");
+    QVERIFY(fixtures::writeFile(list, content));
+    QByteArray out, err;
+    QCOMPARE(run({"check", list}, &out, &err), 1);
+    const QString text = QString::fromUtf8(err).trimmed();
+    if (looks.isEmpty()) {
+        for (const char *any : {"texte en clair", "classeur", "vide."})
+            QVERIFY2(!text.contains(QLatin1String(any)), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(looks), qPrintable(text));
+    }
+#ifdef Q_OS_WIN
+    const QString tool = QStringLiteral("kyvtool.exe");
+#else
+    const QString tool = QStringLiteral("kyvtool");
+#endif
+    QVERIFY2(text.contains(QString(make).replace(QStringLiteral("kyvtool "), tool + u' ')),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("Pour vérifier une liste : « %1 check %2 ».")
+                               .arg(tool, list)),
+             qPrintable(text));
 }
 
 // Windows hands a console program its arguments in the ANSI code page, where "Ł" and "ź"
@@ -126,7 +195,9 @@ void tst_KyvTool::namesOutsideTheAnsiCodePage()
              out.constData());
     QVERIFY2(err.isEmpty(), err.constData());
     QCOMPARE(run({"check", output}, &out), 0);
-    QCOMPARE(out.trimmed(), QByteArray("2"));
+    QVERIFY2(QString::fromUtf8(out).contains(QStringLiteral("Gdańsk ŒÆ.gli » est valide : elle "
+                                                            "contient 2 mots.")),
+             out.constData());
 
     QCOMPARE(run({"check", dir.filePath(QStringLiteral("Kraków.gli"))}, nullptr, &err), 1);
     const QString cause = QString::fromUtf8(err);
@@ -167,12 +238,15 @@ void tst_KyvTool::makeSaysWhatItLeftOut_data()
 // Makes a list of `input` and checks what kyvtool says on its error output (each of
 // `notes`, none of `notNotes`), its status, and the words the list then holds.
 void tst_KyvTool::checkMake(const QByteArray &input, int status, const QStringList &words,
-                            const QStringList &notes, const QStringList &notNotes)
+                            const QStringList &notes, const QStringList &notNotes,
+                            const QStringList &options)
 {
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
     QByteArray out, err;
-    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("kyv8.gli")}, &out, &err), status);
+    QCOMPARE(run(QStringList{"make"} << options << dir.filePath("in.txt") << dir.filePath("kyv8.gli"),
+                 &out, &err),
+             status);
     const QString errText = QString::fromUtf8(err);
     for (const QString &note : notes)
         QVERIFY2(errText.contains(note), qPrintable(errText));
@@ -259,7 +333,11 @@ void tst_KyvTool::makeReadsSavedLists_data()
         << QStringList{};
 
     const QStringList howToSave{QStringLiteral("Enregistrez-la en texte, un mot par ligne"),
-                                QStringLiteral("« UTF-8 » ou « ANSI »")};
+                                QStringLiteral("« UTF-8 » ou « ANSI »"),
+                                QStringLiteral("LibreOffice Calc, « Enregistrer sous » au type "
+                                               "« Texte CSV (.csv) »"),
+                                QStringLiteral("Excel, « Enregistrer sous » au type « CSV UTF-8 "
+                                               "(délimité par des virgules) »")};
     auto refused = [&](const char *name, const QByteArray &input, const QString &why) {
         QTest::newRow(name) << input << 1 << QStringList{} << (QStringList{why} << howToSave)
                             << QStringList{QStringLiteral("laissée")};
@@ -287,6 +365,144 @@ void tst_KyvTool::makeReadsSavedLists()
     QFETCH(QStringList, notes);
     QFETCH(QStringList, notNotes);
     checkMake(input, status, words, notes, notNotes);
+}
+
+// Tables saved as text by LibreOffice and Excel (quoted cells, ";" "," or tab between
+// them), old Mac line ends, and the eight-bit encodings of DOS and old Macs, guessed or
+// named with --encodage.
+void tst_KyvTool::makeReadsSpreadsheetExports_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("notes");    // in the error stream
+    QTest::addColumn<QStringList>("notNotes"); // never there
+
+    const QStringList none;
+    const QStringList noLoss{QStringLiteral("laissée"), QStringLiteral("Windows-1252")};
+    QTest::newRow("CSV « ; », every cell quoted, UTF-8 (LibreOffice)")
+        << QByteArray("\"Mot\";\"Définition\"\r\n\"maison\";\"lieu où l'on vit\"\r\n"
+                      "\"zèbre\";\"animal \"\"rayé\"\"\"\r\n\"été\";\"saison\r\nchaude\"\r\n")
+        << none << 0 << QStringList{"MOT", "MAISON", "ZEBRE", "ETE"}
+        << QStringList{"4 ligne(s) à plusieurs colonnes (séparées par des points-virgules) : "
+                       "seule la première colonne a été lue."}
+        << noLoss;
+    QTest::newRow("CSV « , », quoted, Windows-1252")
+        << QByteArray("\"maison\",\"lieu, où\"\r\n\"gar\xe7on\",\"x\"\r\n") << none << 0
+        << QStringList{"MAISON", "GARCON"}
+        << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des virgules)",
+                       "1 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
+        << QStringList{"laissée"};
+    QTest::newRow("tab-separated, quoted")
+        << QByteArray("\"maison\"\t\"d\xc3\xa9" "f\"\n\"chat\"\t\"dit \"\"miaou\"\"\"\n") << none << 0
+        << QStringList{"MAISON", "CHAT"}
+        << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des tabulations)"}
+        << noLoss;
+    QTest::newRow("CR only (old Mac line ends)")
+        << QByteArray("maison\rchat\r\rchien") << none << 0
+        << QStringList{"MAISON", "CHAT", "CHIEN"}
+        << QStringList{"1 ligne(s) sur 4 laissée(s) de côté : 1 vide(s)"}
+        << QStringList{"autre chose"};
+    QTest::newRow("refused cells say what they held")
+        << QByteArray("\"l\"\"an\";x\n\"pomme, de terre\";y\n12;z\nchat;w\n") << none << 0
+        << QStringList{"CHAT"}
+        << QStringList{"3 ligne(s) sur 4 laissée(s) de côté : 3 avec autre chose que des "
+                       "lettres (", "guillemets : 1", "virgule : 1", "chiffre : 1"}
+        << none;
+    QTest::newRow("quotes never closed")
+        << QByteArray("maison\n\"chat\nchien\n") << none << 1 << QStringList{}
+        << QStringList{"les guillemets ouverts à la ligne 2 ne sont jamais refermés"} << none;
+
+    // « zèbre », « été », « garçon » in code page 850; « zèbre », « œuvre », « cœur »,
+    // « été » in Mac Roman; the same in Windows-1252.
+    const QByteArray cp850("z\x8a" "bre\n\x82t\x82\ngar\x87on\nmaison\n");
+    const QByteArray mac("z\x8f" "bre\n\xcfuvre\nc\xcfur\n\x8et\x8e\n");
+    const QByteArray ansi("z\xe8" "bre\n\x9cuvre\nc\x9cur\n\xe9t\xe9\n");
+    QTest::newRow("CP850 (DOS), recognised") << cp850 << none << 1 << QStringList{}
+        << QStringList{"semble écrit en CP850 (DOS), et non en Windows-1252",
+                       "« zŠbre » donnerait le mot ZSBRE", "c'est « zèbre »",
+                       "kyvtool make --encodage cp850 "}
+        << QStringList{"mots écrits"};
+    QTest::newRow("CP850, named") << cp850 << QStringList{"--encodage", "cp850"} << 0
+        << QStringList{"ZEBRE", "ETE", "GARCON", "MAISON"} << QStringList{} << noLoss;
+    QTest::newRow("Mac Roman, recognised") << mac << none << 1 << QStringList{}
+        << QStringList{"semble écrit en Mac Roman, et non en Windows-1252",
+                       "donnerait le mot IUVRE", "kyvtool make --encodage macintosh "}
+        << QStringList{"mots écrits"};
+    QTest::newRow("Mac Roman, named") << mac << QStringList{"--encodage=macintosh"} << 0
+        << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"} << QStringList{} << noLoss;
+    QTest::newRow("Windows-1252 stays Windows-1252") << ansi << none << 0
+        << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"}
+        << QStringList{"4 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
+        << QStringList{"semble écrit"};
+    QTest::newRow("Windows-1252, named") << ansi << QStringList{"--encodage", "windows-1252"} << 0
+        << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"} << QStringList{} << noLoss;
+    QTest::newRow("UTF-8 named: other lines refused")
+        << QByteArray("\xc3\xa9t\xc3\xa9\ngar\xe7on\n") << QStringList{"--encodage", "UTF-8"} << 0
+        << QStringList{"ETE"}
+        << QStringList{"1 ligne(s) sur 2 laissée(s) de côté : 1 qui n'étaient pas en UTF-8"}
+        << QStringList{"Windows-1252"};
+    QTest::newRow("unknown encoding") << ansi << QStringList{"--encodage", "ebcdic"} << 2
+        << QStringList{}
+        << QStringList{"Encodage inconnu : « ebcdic »", "cp850", "macintosh", "Usage"} << none;
+}
+
+void tst_KyvTool::makeReadsSpreadsheetExports()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, notNotes);
+    checkMake(input, status, words, notes, notNotes, options);
+}
+
+// The list is written over a regular file or as a new one, never in place of a device,
+// a pipe or a folder. Each is made in the test's folder: nothing under /dev is touched,
+// even if kyvtool went wrong.
+void tst_KyvTool::makeWritesOnlyFiles_data()
+{
+    QTest::addColumn<QString>("make");  // makes $DIR/out (a folder is made by the test)
+    QTest::addColumn<QString>("still"); // test(1) option that holds for it afterwards
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a named pipe") << QStringLiteral("mkfifo \"$DIR/out\"") << QStringLiteral("-p")
+                                  << QStringLiteral("c'est un tube nommé");
+    QTest::newRow("a folder") << QString() << QStringLiteral("-d")
+                              << QStringLiteral("c'est un dossier");
+    // The null device's numbers, as a node of the test's own (root only).
+    QTest::newRow("a device") << QStringLiteral("mknod \"$DIR/out\" c 1 3")
+                              << QStringLiteral("-c") << QStringLiteral("c'est un périphérique");
+}
+
+void tst_KyvTool::makeWritesOnlyFiles()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, still);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), "maison\nchat\n"));
+    const bool folder = still == QLatin1String("-d");
+#ifdef Q_OS_WIN
+    if (!folder)
+        QSKIP("pipes and devices are made with a Unix shell");
+#endif
+    if (folder)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    else if (shell(dir.path(), make + QStringLiteral(" 2>/dev/null")) != 0)
+        QSKIP("this user cannot make it here (a device node needs root)");
+    QByteArray out, err;
+    QCOMPARE(run({"make", dir.filePath("in.txt"), dir.filePath("out")}, &out, &err), 1);
+    const QString text = QString::fromUtf8(err);
+    QVERIFY2(text.contains(said) && text.contains(u"est laissé tel quel"), qPrintable(text));
+    QVERIFY(out.isEmpty());
+    if (folder) {
+        QVERIFY(QFileInfo(dir.filePath("out")).isDir());
+        QVERIFY(QDir(dir.filePath("out")).isEmpty());
+    } else {
+        QCOMPARE(shell(dir.path(), QStringLiteral("test %1 \"$DIR/out\"").arg(still)), 0);
+    }
 }
 
 void tst_KyvTool::makeNeverOverwritesItsInput_data()
@@ -329,10 +545,10 @@ void tst_KyvTool::throughPipes_data()
     QTest::addColumn<QString>("expected"); // in the standard output, or else the error
     QTest::newRow("check <(cat list)")
         << QStringLiteral("\"$KYVTOOL\" check <(cat \"$DIR/kyv8.gli\")") << 0
-        << QStringLiteral("3");
+        << QStringLiteral("contient 3 mots.");
     QTest::newRow("check /dev/stdin")
         << QStringLiteral("cat \"$DIR/kyv8.gli\" | \"$KYVTOOL\" check /dev/stdin") << 0
-        << QStringLiteral("3");
+        << QStringLiteral("La liste « /dev/stdin » est valide : elle contient 3 mots.");
     QTest::newRow("make from /dev/stdin")
         << QStringLiteral("printf 'un\\ndeux\\n' | \"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\" "
                           "&& \"$KYVTOOL\" check \"$DIR/o.gli\"")
@@ -340,7 +556,7 @@ void tst_KyvTool::throughPipes_data()
     QTest::newRow("make from a pipe, UTF-16 in two writes")
         << QStringLiteral("{ printf '\\377'; printf '\\376m\\0o\\0t\\0\\n\\0'; } | "
                           "\"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\"")
-        << 0 << QStringLiteral("1 mots écrits");
+        << 0 << QStringLiteral("1 mot écrit dans ");
     QTest::newRow("named pipe nobody writes to")
         << QStringLiteral("mkfifo \"$DIR/fifo\" && \"$KYVTOOL\" check \"$DIR/fifo\"") << 1
         << QStringLiteral("aucun programme n'écrit");

@@ -361,10 +361,21 @@ void tst_MainWindow::helpViewerThatCannotStart()
     QPointer<QProcess> running = w.paide;
     QVERIFY(running);
 
-    setHelpViewerProgram(m_dir.filePath(QStringLiteral("no-such-viewer")));
+    // The window says which viewer is missing, and how to install it.
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-viewer"));
+    setHelpViewerProgram(missing);
     w.actionAide->trigger();
     QCOMPARE(w.paide.data(), running.data());
     QCOMPARE(running->state(), QProcess::Running);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = w.findChild<QMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Brivane-8 : aide"));
+    QVERIFY2(box->text().contains(QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(missing))),
+             qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("Installez-le")) ||
+                 box->text().contains(QStringLiteral("fait partie de Windows")),
+             qPrintable(box->text()));
+    box->close();
     running->kill();
     QTRY_VERIFY(!running);
 }

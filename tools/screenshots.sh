@@ -4,6 +4,9 @@
 # docs/screenshots/<width>x<height>/. Run by hand, after scripts/build.sh:
 #   tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 # Needs Xvfb, xdotool, xclip and ImageMagick (scripts/install-deps.sh --tests installs them).
+# The words it types are in tools/screenshots.words; the test command plays them in the
+# program's windows (tst_screenshotwords), so that a new limit of the program's shows
+# there first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=$(realpath "${1:-build}")
@@ -80,8 +83,10 @@ after_double_tap() {
     [ "$left" -le 0 ] || sleep "$(printf '0.%03d' "$left")"
 }
 
+# The words typed, checked against the program's limits by the test command.
+source tools/screenshots.words
 mkdir "$WORK/run"
-printf 'maison\nzythums\nkyrielle\n' >"$WORK/mots.txt"
+printf '%s\n' $LIST >"$WORK/mots.txt"
 "$KYVTOOL" make "$WORK/mots.txt" "$WORK/run/kyv8.gli" >/dev/null
 
 for screen in 1024x768 1920x1080; do
@@ -94,15 +99,17 @@ for screen in 1024x768 1920x1080; do
     xdotool windowfocus --sync "$WIN"
 
     # Main window: typing, a listed word, an unlisted one.
-    xdotool type --delay 30 kyriel
+    xdotool type --delay 30 "$TYPING"
     wait_colour "$WIN" '#C0C0C0' typing
     shot "$WIN" principale-saisie
-    xdotool type --delay 30 le
+    xdotool type --delay 30 "${VALID#"$TYPING"}"
     xdotool key Return
     wait_colour "$WIN" '#00FF00' valid
     shot "$WIN" principale-valide
+    # The first key after a verdict only clears it.
     xdotool type --delay 30 x
-    xdotool type --delay 30 kyrielx
+    wait_no_colour "$WIN" '#00FF00' 'cleared verdict'
+    xdotool type --delay 30 "$INVALID"
     xdotool key Return
     wait_colour "$WIN" '#FF0000' invalid
     shot "$WIN" principale-invalide
@@ -118,7 +125,7 @@ for screen in 1024x768 1920x1080; do
     xdotool key Escape
     wait_no_colour "$WIN" '#FF0000' 'cleared window'
     # A word too wide for the field at 36 points: shown whole, smaller.
-    xdotool type --delay 20 anticonstitutionnellement
+    xdotool type --delay 20 "$LONG_WORD"
     xdotool key Return
     wait_colour "$WIN" '#FF0000' 'long word'
     shot "$WIN" principale-long
@@ -142,7 +149,7 @@ for screen in 1024x768 1920x1080; do
     # it, the script gives it the whole screen, as a window manager would.
     xdotool windowmove --sync "$AA" 0 0 windowsize --sync "$AA" "${screen%x*}" "${screen#*x}"
     xdotool windowfocus --sync "$AA"
-    xdotool type --delay 30 'maison zythums'
+    xdotool type --delay 30 "$MOVE_VALID"
     xdotool key Return
     wait_colour root '#FFFF00' announcement
     SEEN=$(date +%s%N)
@@ -152,7 +159,7 @@ for screen in 1024x768 1920x1080; do
     wait_colour root '#00FF00' 'valid verdict'
     shot root arbitrage-valide
     xdotool key Escape
-    xdotool type --delay 30 'maison maisonx'
+    xdotool type --delay 30 "$MOVE_INVALID"
     xdotool key Return
     wait_colour root '#FFFF00' 'second announcement'
     SEEN=$(date +%s%N)
@@ -160,9 +167,9 @@ for screen in 1024x768 1920x1080; do
     xdotool key Return
     wait_colour root '#FF0000' 'invalid verdict'
     shot root arbitrage-invalide
-    # Five words: the first one shows, the size goes down just enough.
+    # Many long words: the first one shows, the size goes down just enough.
     xdotool key Escape
-    xdotool type --delay 20 'maison zorglub kyrielle zythums anticonstitutionnellement'
+    xdotool type --delay 20 "$MOVE_LONG"
     xdotool key Return
     wait_colour root '#FFFF00' 'long announcement'
     shot root arbitrage-long

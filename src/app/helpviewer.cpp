@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -53,6 +54,34 @@ QString helpViewerProgram()
 void setHelpViewerProgram(const QString &program)
 {
     viewer() = program;
+}
+
+QString helpViewerFailure(const QString &program)
+{
+    const bool bare = !program.contains(u'/') && !program.contains(u'\\');
+    const bool found = bare ? !QStandardPaths::findExecutable(program).isEmpty()
+                            : QFileInfo(program).isFile();
+    const QString shown = QDir::toNativeSeparators(program);
+    if (found) {
+        return QStringLiteral("L'aide ne peut pas s'ouvrir : le visualiseur d'aide « %1 » n'a pas "
+                              "pu être lancé. Vérifiez qu'il est bien installé et qu'il peut "
+                              "s'exécuter.")
+            .arg(shown);
+    }
+#ifdef Q_OS_WIN
+    return QStringLiteral("L'aide ne peut pas s'ouvrir : le visualiseur d'aide de Windows, « %1 », "
+                          "est introuvable. Il fait partie de Windows (Aide HTML) ; sans lui, le "
+                          "fichier d'aide doc\\brivane.chm du dossier de travail s'ouvre avec un "
+                          "autre lecteur de fichiers CHM.")
+        .arg(shown);
+#else
+    // A distribution's viewer is a package of the same name (xchm on Debian).
+    const QString name = QFileInfo(program).fileName();
+    return QStringLiteral("L'aide ne peut pas s'ouvrir : le visualiseur d'aide « %1 » n'est pas "
+                          "installé. Installez-le (sur Debian ou Ubuntu : « sudo apt install "
+                          "%2 »), puis choisissez de nouveau Mode → Aide.")
+        .arg(shown, name);
+#endif
 }
 
 QString helpFilePath()

@@ -9,6 +9,10 @@ QString helpViewerProgram();
 // Lets the tests put a stand-in in the viewer's place.
 void setHelpViewerProgram(const QString &program);
 
+// What the user is told, in French, when the viewer `program` did not start: that it is
+// missing and how to install it, or that it would not run.
+QString helpViewerFailure(const QString &program);
+
 // "doc" and "brivane.chm" under the working directory, with the platform's separator
 // (".\doc\brivane.chm" on Windows).
 QString helpFilePath();

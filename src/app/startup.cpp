@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/qttranslation.h"
+#include "dawgkyv.h"
 #include "platform/console.h"
 #include "platform/programfile.h"
 
@@ -302,8 +303,9 @@ int reportUnreachableDisplay(const PlatformFallback &fallback)
     return 1;
 }
 
-int reportStartupFailure(int &argc, char **argv, const QString &message)
+int reportStartupFailure(int &argc, char **argv, const DicoError &error)
 {
+    const QString message = error.summary();
     const QString here = QDir::currentPath();
     bool missingInProgramFolder =
         !QFileInfo::exists(QStringLiteral("kyv8.gli")) && sameFolder(here, programFolder());
@@ -319,6 +321,10 @@ int reportStartupFailure(int &argc, char **argv, const QString &message)
     // where the user is sent to another folder.
     if (!missingInProgramFolder && !QFileInfo::exists(QStringLiteral("kyv8.gli")))
         advice += QStringLiteral("\n\n") + trialAdvice(here, QDir::homePath(), executableFolder());
+    // A damaged list, or a file that is none: what it seems to be is said with its cause,
+    // and the box ends with how to remake and check it.
+    if (!error.advice().isEmpty())
+        advice += QStringLiteral("\n\n") + error.advice();
     console::printErrorLine(message);
     console::printErrorLine(advice);
     if (!displayReachable())

@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+class DicoError;
+
 // Tells the user that the program cannot start: always on the error stream, and in a
 // message box where the platform can show one (on Windows the program has no console,
-// and a silent exit would leave the user with nothing). Returns the exit status, 1.
-int reportStartupFailure(int &argc, char **argv, const QString &message);
+// and a silent exit would leave the user with nothing). The box ends with what to do:
+// for a damaged list, how to remake and check it. Returns the exit status, 1.
+int reportStartupFailure(int &argc, char **argv, const DicoError &error);
 
 // What the user is told to do about a missing or unusable word list, after its cause.
 // `workingFolder` is where the program looked for "kyv8.gli". `listMissingInProgramFolder`:

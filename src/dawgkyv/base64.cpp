@@ -65,7 +65,7 @@ std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
     int chars = m_chars;
     int pads = m_pads;
     const auto misplacedPad = [this] {
-        return DicoError(m_path, QStringLiteral("Base64 invalide (« = » mal placé)"));
+        return damagedList(m_path, QStringLiteral("Base64 invalide (« = » mal placé)"));
     };
     for (std::size_t i = 0; i < size; ++i) {
         // Most of a file is whole groups of four alphabet characters between line
@@ -125,9 +125,9 @@ std::size_t Base64Decoder::feed(const char *in, std::size_t size, char *out)
 void Base64Decoder::finish() const
 {
     if (m_chars == 1 && m_pads == 0)
-        throw DicoError(m_path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
+        throw damagedList(m_path, QStringLiteral("fin de Base64 tronquée (un caractère isolé)"));
     if (m_chars != 0)
-        throw DicoError(m_path, QStringLiteral("fin de Base64 sans remplissage"));
+        throw damagedList(m_path, QStringLiteral("fin de Base64 sans remplissage"));
 }
 
 } // namespace dawgkyv

@@ -271,10 +271,20 @@ PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QSt
     std::unique_ptr<char[]> piece(new char[kPiece]);
     Base64Decoder decoder(path);
     std::size_t packed = 0;
+    QByteArray head;
+    std::size_t fileSize = 0;
+    // A file that is no Base64 text is told by its first bytes.
+    const auto sayWhatItLooksLike = [&](DicoError &e) {
+        if (e.kind() == DicoError::Kind::Damaged)
+            e.setLook(lookOf(head, fileSize));
+    };
     for (;;) {
         const std::size_t got = readPiece(piece.get(), kPiece);
         if (got == 0)
             break;
+        if (std::size_t(head.size()) < kLookHead)
+            head.append(piece.get(), qsizetype(std::min(got, kLookHead - std::size_t(head.size()))));
+        fileSize += got;
         const std::size_t most = (got + 3) / 4 * 3 + 3;
         // The stream and its text, never much smaller, are held together while it is
         // inflated: a stream past half the limit cannot be loaded. Stop reading now,
@@ -295,10 +305,20 @@ PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QSt
             block.prefault(present, to);
             present = to;
         }
-        packed += decoder.feed(piece.get(), got, block.data() + room + packed);
+        try {
+            packed += decoder.feed(piece.get(), got, block.data() + room + packed);
+        } catch (DicoError &e) {
+            sayWhatItLooksLike(e);
+            throw;
+        }
     }
-    decoder.finish();
-    return {std::move(block), room, packed};
+    try {
+        decoder.finish();
+    } catch (DicoError &e) {
+        sayWhatItLooksLike(e);
+        throw;
+    }
+    return {std::move(block), room, packed, std::move(head), fileSize};
 }
 
 #ifdef Q_OS_UNIX

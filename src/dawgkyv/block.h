@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -71,6 +72,10 @@ struct PackedStream
     TextBlock block;
     std::size_t offset = 0;
     std::size_t size = 0;
+    // The file's first bytes (up to kLookHead) and its size as read: what it seems to
+    // be, should its stream fail to inflate.
+    QByteArray head;
+    std::size_t fileSize = 0;
 };
 
 // Reads `path` and decodes its Base64 text. Files and pipes alike are read in small

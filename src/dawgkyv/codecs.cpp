@@ -44,13 +44,13 @@ std::size_t times(std::size_t n, std::size_t k)
 const char *deflateData(const char *data, std::size_t size, const QString &path)
 {
     if (size < 2)
-        throw DicoError(path, QStringLiteral("flux zlib vide ou tronqué"));
+        throw damagedList(path, QStringLiteral("flux zlib vide ou tronqué"));
     const unsigned cmf = static_cast<unsigned char>(data[0]);
     const unsigned flg = static_cast<unsigned char>(data[1]);
     if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
-        throw DicoError(path, QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
+        throw damagedList(path, QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
     if (flg & 0x20)
-        throw DicoError(path,
+        throw damagedList(path,
                         QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
     return data + 2;
 }
@@ -66,18 +66,18 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE)
         return false;
     if (r != LIBDEFLATE_SUCCESS)
-        throw DicoError(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
+        throw damagedList(path, QStringLiteral("données zlib endommagées ou flux tronqué"));
     const std::size_t rest = deflateSize - inUsed;
     if (rest < 4)
-        throw DicoError(path, QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
+        throw damagedList(path, QStringLiteral("flux zlib tronqué (somme de contrôle absente)"));
     const auto *sum = reinterpret_cast<const unsigned char *>(deflate + inUsed);
     const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
                                  std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
     if (libdeflate_adler32(1, out, produced) != stored)
-        throw DicoError(path,
+        throw damagedList(path,
                         QStringLiteral("somme de contrôle zlib incorrecte (données endommagées)"));
     if (rest > 4)
-        throw DicoError(path, QStringLiteral("données en trop après le flux zlib"));
+        throw damagedList(path, QStringLiteral("données en trop après le flux zlib"));
     return true;
 }
 
@@ -94,7 +94,7 @@ std::size_t textCeiling(std::size_t stream)
 {
     if (ceiling < kLimit)
         throw PastMemoryShare();
-    throw DicoError(path, tooLargeCause());
+    throw damagedList(path, tooLargeCause());
 }
 
 // Inflates into blocks of their own, from `capacity` bytes of room on, four times as

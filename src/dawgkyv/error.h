@@ -1,23 +1,43 @@
 #pragma once
 
+#include "filelook.h"
+
 #include <QString>
 
 #include <stdexcept>
 
-// A word list that could not be loaded. `what()` holds the UTF-8 form of message().
+// A word list that could not be loaded. `what()` holds the UTF-8 form of the path and
+// the cause.
 class DicoError : public std::runtime_error
 {
 public:
-    DicoError(const QString &path, const QString &cause);
+    // Unreadable: the file could not be read at all (missing, refused, not a file).
+    // Damaged: it was read, and is no word list, or a damaged one, or too large.
+    enum class Kind { Unreadable, Damaged };
+
+    DicoError(const QString &path, const QString &cause, Kind kind = Kind::Unreadable);
 
     QString path() const { return m_path; }
     QString cause() const { return m_cause; }
-    // French, names the file and the cause: fit for the error stream and a message box.
+    Kind kind() const { return m_kind; }
+    // What a damaged file seems to be, from its first bytes (the loader sets it).
+    dawgkyv::Look look() const { return m_look.look; }
+    void setLook(const dawgkyv::FileLook &look) { m_look = look; }
+
+    // French, names the file and the cause, then for a damaged file what it seems to be:
+    // the first part of message().
+    QString summary() const;
+    // For a damaged file: what to do, ending with the commands that remake and check a
+    // list (`kyvtool make`, `kyvtool check`) on this file. Empty otherwise.
+    QString advice() const;
+    // summary(), then advice() on a line of its own: fit for the error stream.
     QString message() const;
 
 private:
     QString m_path;
     QString m_cause;
+    Kind m_kind;
+    dawgkyv::FileLook m_look;
 };
 
 namespace dawgkyv {
@@ -28,5 +48,11 @@ namespace dawgkyv {
 QString outOfMemoryCause();
 QString systemOutOfMemoryCause();
 QString tooLargeCause();
+
+// A file that was read but is no word list, or a damaged one.
+inline DicoError damagedList(const QString &path, const QString &cause)
+{
+    return DicoError(path, cause, DicoError::Kind::Damaged);
+}
 
 } // namespace dawgkyv

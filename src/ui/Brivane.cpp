@@ -151,6 +151,13 @@ void mainWindow::on_actionAide_triggered()
     // Waits for the program to be launched, not for it to end.
     if (!viewer->waitForStarted()) {
         delete viewer;
+        // Otherwise the command would seem to do nothing at all. Not exec(): nothing
+        // waits on the box.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivane-8 : aide"),
+                                    helpViewerFailure(helpViewerProgram()), QMessageBox::Ok,
+                                    this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     connect(viewer, &QProcess::finished, viewer, &QObject::deleteLater);

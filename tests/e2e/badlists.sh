@@ -42,6 +42,10 @@ checksum_changed() {
     { head -c $((n - 1)) "$WORK/packed.bin"; byte $((last ^ 1)); } | base64 -w 76 >"$1/kyv8.gli"
 }
 stream_cut() { head -c $((n - 5)) "$WORK/packed.bin" | base64 -w 76 >"$1/kyv8.gli"; }
+# The likeliest mistake: a list of words saved under the list's name.
+text_list() { printf 'maison\nzèbre\nchat\n' >"$1/kyv8.gli"; }
+# A workbook renamed, by its signature.
+workbook() { printf 'PK\003\004\024\000\006\000mots' >"$1/kyv8.gli"; }
 random_bytes() {
     # Always the same 4 KiB: 128 SHA-256 digests of the numbers 1 to 128.
     python3 -c 'import hashlib, sys
@@ -70,22 +74,25 @@ no_display() {
 }
 
 # name | maker | address space of the run (KiB; none: no limit) | what the error
-# stream must say after the file name
+# stream must say after the file name | what it says the file is, or what to do: then
+# its last line ends with how to check the list
 cases=$(cat <<'TABLE'
-no file                 | no_file          |        | fichier introuvable
-unreadable file         | unreadable_file  |        | accès refusé
-directory named kyv8.gli| directory        |        | c'est un dossier
-empty file              | empty_file       |        | flux zlib vide
-padding cut off         | padding_cut      |        | fin de Base64 sans remplissage
-wrong zlib header       | wrong_header     |        | en-tête zlib incorrect
-checksum byte changed   | checksum_changed |        | somme de contrôle zlib incorrecte
-stream cut short        | stream_cut       |        | données zlib endommagées ou flux tronqué
-random bytes            | random_bytes     |        |
-broken symbolic link    | broken_link      |        | fichier introuvable (c'est un lien vers
-named pipe, no writer   | named_pipe       |        | aucun programme n'écrit
-out of memory           | memory_bomb      | 300000 | mémoire insuffisante pour charger la liste
-endless pipe            | endless_pipe     | 300000 | mémoire insuffisante pour charger la liste
-display unreachable     | no_display       |        | fichier introuvable
+no file                 | no_file          |        | fichier introuvable |
+unreadable file         | unreadable_file  |        | accès refusé |
+directory named kyv8.gli| directory        |        | c'est un dossier |
+empty file              | empty_file       |        | flux zlib vide | Le fichier est vide.
+text list as kyv8.gli   | text_list        |        | fin de Base64 | Ce fichier est du texte en clair
+renamed workbook        | workbook         |        | Base64 | Ce fichier est un classeur
+padding cut off         | padding_cut      |        | fin de Base64 sans remplissage | Remettez une copie intacte
+wrong zlib header       | wrong_header     |        | en-tête zlib incorrect | Remettez une copie intacte
+checksum byte changed   | checksum_changed |        | somme de contrôle zlib incorrecte | Remettez une copie intacte
+stream cut short        | stream_cut       |        | données zlib endommagées ou flux tronqué | Remettez une copie intacte
+random bytes            | random_bytes     |        | | Remettez une copie intacte
+broken symbolic link    | broken_link      |        | fichier introuvable (c'est un lien vers |
+named pipe, no writer   | named_pipe       |        | aucun programme n'écrit |
+out of memory           | memory_bomb      | 300000 | mémoire insuffisante pour charger la liste | Remettez une copie intacte
+endless pipe            | endless_pipe     | 300000 | mémoire insuffisante pour charger la liste | Remettez une copie intacte
+display unreachable     | no_display       |        | fichier introuvable |
 TABLE
 )
 
@@ -99,8 +106,9 @@ grep -q libasan <<<"$libraries" && sanitized=yes
 failed=0
 passed=0
 skipped=0
-while IFS='|' read -r name maker limit cause; do
+while IFS='|' read -r name maker limit cause then; do
     name=$(echo "$name" | sed 's/ *$//')
+    then=$(echo "$then" | sed 's/^ *//; s/ *$//')
     maker=$(echo "$maker" | tr -d ' ')
     limit=$(echo "$limit" | tr -d ' ')
     cause=$(echo "$cause" | sed 's/^ *//; s/ *$//')
@@ -146,6 +154,10 @@ while IFS='|' read -r name maker limit cause; do
         why="the error stream does not say « $cause »"
     elif ! grep -qE '« kyv8.gli » : [^ ]' <<<"$err"; then
         why="the error stream names no cause"
+    elif [ -n "$then" ] && ! grep -qF "$then" <<<"$err"; then
+        why="the error stream does not say « $then »"
+    elif [ -n "$then" ] && [[ $(tail -n1 <<<"$err") != *"« kyvtool make mots."*" kyv8.gli »"*"« kyvtool check kyv8.gli »." ]]; then
+        why="the last line does not tell how to remake and check the list"
     fi
     if [ -n "$why" ]; then
         echo "FAIL: $name: $why"

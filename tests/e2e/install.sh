@@ -5,6 +5,8 @@
 # answers, and Mode → Aide opens the installed French help in the viewer. Also: the
 # icons at every size and scalable, the AppStream description, the manual pages as man
 # shows them, and the launcher's link to the help mended or dropped when it leads nowhere.
+# The launcher starts the program whatever becomes of that link, and shows in a window
+# what stops it; Mode → Aide without the viewer says which one to install.
 # Usage: install.sh BUILD_DIR WITH_HELP(0|1)
 source "$(dirname "$0")/lib.sh"
 BUILD=$1
@@ -105,6 +107,60 @@ expect_error_box $!
 [ ! -L "$LINK" ] && [ "$(cat "$LINK")" = notes ] || fail "the user's doc/brivane.chm was replaced"
 rm "$LINK"
 
+# The help's link cannot be made: the program starts all the same (its own box, as there
+# is no list yet). A file named doc stops mkdir even for root; a read-only working
+# folder, for anyone else.
+rmdir "$APPDIR/doc"
+echo "notes" >"$APPDIR/doc"
+eval "exec $EXEC" 2>/dev/null &
+expect_error_box $!
+rm "$APPDIR/doc"
+if [ "$(id -u)" != 0 ]; then
+    chmod a-w "$APPDIR"
+    eval "exec $EXEC" 2>/dev/null &
+    expect_error_box $!
+    chmod u+w "$APPDIR"
+elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    # Root writes anywhere: the read-only folder is tried as nobody, in a home of its own
+    # inside this test's folder.
+    chmod o+x "$WORK"
+    RO_HOME="$WORK/ro-home"
+    mkdir -p "$RO_HOME/Brivane-8" "$RO_HOME/run"
+    chown -R nobody "$RO_HOME"
+    chmod 700 "$RO_HOME/run"
+    chmod 555 "$RO_HOME/Brivane-8"
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+        env HOME="$RO_HOME" XDG_RUNTIME_DIR="$RO_HOME/run" "$PREFIX/bin/brivane-8" 2>/dev/null &
+    expect_error_box $!
+    [ ! -e "$RO_HOME/Brivane-8/doc" ] || fail "doc/ made in a read-only folder"
+else
+    echo "   SKIP: read-only working folder: root writes anywhere, and setpriv or nobody is missing"
+fi
+
+# What stops the launcher itself is shown in a window: here, a file where the working
+# folder should be.
+echo "notes" >"$WORK/not-a-folder"
+BRIVANE_DIR="$WORK/not-a-folder" eval "exec $EXEC" 2>"$WORK/launcher.err" &
+LAUNCHER=$!
+BOX=$(find_window '^Brivane-8 : erreur$') || fail "the launcher showed no window: $(cat "$WORK/launcher.err")"
+xdotool search --onlyvisible --class '^brivane$' >/dev/null 2>&1 && fail "the program started without its folder"
+shot_drawn "$BOX" "$WORK/launcher-box.png"
+# xmessage's small bitmap font reads better twice as large; a few words are enough.
+/usr/bin/convert "$WORK/launcher-box.png" -resize 200% "$WORK/launcher-box2.png"
+tesseract "$WORK/launcher-box2.png" - -l fra 2>/dev/null | tr -s '\n' ' ' >"$WORK/launcher-box.txt"
+for text in "dossier de travail" "fichier porte" "journaux"; do
+    grep -qF "$text" "$WORK/launcher-box.txt" ||
+        fail "the launcher's window does not say « $text »: $(cat "$WORK/launcher-box.txt")"
+done
+grep -qF "ne peut pas être créé : un fichier porte déjà ce nom" "$WORK/launcher.err" ||
+    fail "launcher's error stream: $(cat "$WORK/launcher.err")"
+xdotool windowfocus --sync "$BOX"
+xdotool key Return
+status=0
+wait $LAUNCHER || status=$?
+[ "$status" -eq 1 ] || fail "the launcher ended with status $status, expected 1"
+[ -f "$WORK/not-a-folder" ] || fail "the file in the working folder's place was touched"
+
 # With a list made by the installed kyvtool.
 printf 'maison\nabc\n' >"$WORK/words.txt"
 "$PREFIX/bin/kyvtool" make "$WORK/words.txt" "$APPDIR/kyv8.gli" >/dev/null
@@ -123,6 +179,29 @@ if [ "$WITH_HELP" = 1 ]; then
     find_window 'Aide de Brivane-8' 30 >/dev/null || fail "the help viewer did not show the help"
 fi
 
+kill $APP
+wait $APP 2>/dev/null || true
+
+# Mode → Aide without the help viewer installed: a window names it and how to install
+# it. The launcher's tools stay on the path; the viewer does not.
+mkdir "$WORK/path"
+for tool in dirname readlink mkdir ln rm; do
+    ln -s "$(command -v $tool)" "$WORK/path/$tool"
+done
+PATH="$WORK/path" eval "exec $EXEC" &
+APP=$!
+WIN=$(find_window '^Brivane-8$') || fail "no main window without the help viewer on the path"
+xdotool windowfocus --sync "$WIN"
+open_mode_menu "$WIN"
+xdotool key Down Return
+BOX=$(find_window '^Brivane-8 : aide$') || fail "Mode → Aide without a viewer showed no window"
+shot_drawn "$BOX" "$WORK/viewer-box.png"
+# On one line: the box wraps its text where it likes.
+tesseract "$WORK/viewer-box.png" - -l fra 2>/dev/null | tr -s '\n' ' ' >"$WORK/viewer-box.txt"
+for text in "n'est pas installé" "apt install"; do
+    grep -qF "$text" "$WORK/viewer-box.txt" || fail "the missing viewer's window does not say « $text »: $(cat "$WORK/viewer-box.txt")"
+done
+grep -q "xchm" "$WORK/viewer-box.txt" || fail "the missing viewer is not named: $(cat "$WORK/viewer-box.txt")"
 kill $APP
 wait $APP 2>/dev/null || true
 echo "installed tree end to end: ok"
