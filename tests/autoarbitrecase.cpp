@@ -68,18 +68,14 @@ void AutoArbitreCase::initTestCase()
     KYV = std::make_unique<const Dico>(m_list.filePath("kyv8.gli"));
 }
 
-// Every case gets a fresh working directory, so "verif" starts out absent.
 void AutoArbitreCase::init()
 {
-    m_work = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_work->isValid());
-    QVERIFY(QDir::setCurrent(m_work->path()));
+    QVERIFY(m_work.enter());
 }
 
 void AutoArbitreCase::cleanup()
 {
-    QDir::setCurrent(QDir::tempPath());
-    m_work.reset();
+    m_work.leave();
 }
 
 QString AutoArbitreCase::logPath()

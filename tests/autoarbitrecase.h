@@ -4,6 +4,7 @@
 // ARGH, ZZ and ABC, a fresh working folder for each case (so that "verif" starts out
 // absent), the players' steps and the log read back.
 
+#include "fixtures.h"
 #include "ui/autoarbitre.h"
 
 #include <QObject>
@@ -11,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <memory>
 
 class QLabel;
 class QTimer;
@@ -61,5 +60,5 @@ protected:
     static QTimer *timer(const dlg_autoarbitre &d) { return d._timer; }
 
     QTemporaryDir m_list;
-    std::unique_ptr<QTemporaryDir> m_work;
+    fixtures::WorkFolder m_work;
 };

@@ -84,6 +84,18 @@ bool ListFolder::renew()
     return m_dir->isValid();
 }
 
+bool WorkFolder::enter()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    return m_dir->isValid() && QDir::setCurrent(m_dir->path());
+}
+
+void WorkFolder::leave()
+{
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+}
+
 QString englishIn(const QString &message)
 {
     for (int e = 1; e < 134; ++e) {

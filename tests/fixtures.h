@@ -52,6 +52,21 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// A fresh working folder for each test function, so that "verif" starts out absent.
+class WorkFolder
+{
+public:
+    // From init(): false when it cannot be made or entered.
+    bool enter();
+    // From cleanup(): left, and removed.
+    void leave();
+    QString path() const { return m_dir->path(); }
+    QString filePath(const QString &name) const { return m_dir->filePath(name); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
 // The C library's English text for an error number that `message` holds, if any: none
 // may reach a French user.
 QString englishIn(const QString &message);

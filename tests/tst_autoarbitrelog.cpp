@@ -289,7 +289,7 @@ void tst_AutoArbitreLog::closeWithJudgementsWaiting()
         QCOMPARE(text, QStringLiteral("2 jugements n'ont pas pu être enregistrés dans le journal "
                                       "« %1 ».")
                            .arg(QDir::toNativeSeparators(
-                               QDir(m_work->path()).absoluteFilePath(logPath()))));
+                               QDir(m_work.path()).absoluteFilePath(logPath()))));
         QVERIFY2(informative.contains(QStringLiteral("notez-les d'abord à la main")),
                  qPrintable(informative));
         // What to note: each judgement whole, with its times.
@@ -372,7 +372,7 @@ void tst_AutoArbitreLog::fullFileSystem()
 #else
     if (::geteuid() != 0)
         QSKIP("mounting a tmpfs needs root");
-    const QString mountPoint = m_work->filePath(QStringLiteral("small"));
+    const QString mountPoint = m_work.filePath(QStringLiteral("small"));
     QVERIFY(QDir().mkdir(mountPoint));
     if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("this system does not let the test mount a tmpfs");
@@ -505,7 +505,7 @@ void tst_AutoArbitreLog::logFolderCannotBeMade()
     QSKIP("makes a folder where nothing may be written with Linux means");
 #else
     QString cause;
-    const QString inside = m_work->filePath(QStringLiteral("locked"));
+    const QString inside = m_work.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(inside));
     struct Unmount
     {

@@ -42,27 +42,18 @@ void tst_Codecs::firstRoomGivenBackBeforeTheRetry()
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         QSKIP("the peak resident size cannot be reset here");
     clear.close();
-    const auto peak = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
+    // A figure of this process's status, in bytes; -1 when it cannot be read.
+    const auto status = [](const QByteArray &field) {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
             return qint64(-1);
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() << 10;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').first().toLongLong() << 10;
         }
         return qint64(-1);
     };
-    const auto resident = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() << 10;
-        }
-        return qint64(-1);
-    };
-    const qint64 before = resident();
+    const qint64 before = status("VmRSS:"); // resident now
     std::size_t size = 0;
     {
         dawgkyv::PackedStream packed =
@@ -72,7 +63,7 @@ void tst_Codecs::firstRoomGivenBackBeforeTheRetry()
         QCOMPARE(size, std::size_t(text.size()));
         QVERIFY(std::memcmp(block.data(), text.constData(), size) == 0);
     }
-    const qint64 grown = peak() - before;
+    const qint64 grown = status("VmHWM:") - before; // the peak since the reset
     QVERIFY2(before > 0 && grown > 0, qPrintable(QString::number(grown)));
     // The text and a few megabytes, not the text and the room.
     QVERIFY2(grown < text.size() + (qint64(3) << 20),

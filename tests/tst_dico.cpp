@@ -4,6 +4,7 @@
 #include "fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
