@@ -47,7 +47,8 @@ JudgementLog::Clock frozenClock()
 }
 
 // A clock one second further at every reading, so that each entry's time is its own.
-JudgementLog::Clock tickingClock()
+// Only a case that needs Linux (a file size limit) reads it, and the stamps below.
+[[maybe_unused]] JudgementLog::Clock tickingClock()
 {
     return [n = qint64(0)]() mutable { return kOpened.addSecs(n++); };
 }
@@ -75,7 +76,7 @@ QStringList judgementsIn(QByteArray bytes)
 }
 
 // The stamps of the lines of `bytes` that have one, in order.
-QStringList stampsIn(const QByteArray &bytes)
+[[maybe_unused]] QStringList stampsIn(const QByteArray &bytes)
 {
     static const QRegularExpression stamp(
         QStringLiteral("^(\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d) -> "),
