@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
 #endif
-
-class QImage;
-class QLineEdit;
-class QTemporaryDir;
-class QWidget;
 
 namespace fixtures {
 
@@ -33,35 +32,44 @@ bool writeFile(const QString &path, const QByteArray &content);
 // list of `words` as the program's KYV.
 bool useWordList(const QTemporaryDir &dir, const QByteArray &words);
 
-// keyClicks() takes ASCII only; other characters arrive as key events carrying text.
-void typeText(QWidget *w, const QString &text);
+// `count` words of `length` random capitals, from a fixed seed.
+QList<QByteArray> randomWords(int count, int length, quint32 seed);
 
-// Plays a script of user actions on a line edit: "t:<text>" types, "enter", "esc",
-// "bs" (Backspace), "undo" (Ctrl+Z), "p:<text>" pastes (clipboard, Ctrl+V),
-// "repeat enter" / "repeat esc" (one auto-repeated press of a key held down),
-// "x11 repeat enter" (a held Enter's repeat as X11 sends it: release and press with one
-// time stamp), "x11 second enter" (a player's own release and press, 90 ms apart),
-// "enter@<ms>" (a press and release of Enter whose events carry that time stamp, as the
-// platform's are). Returns false, with a test failure, on an unknown step.
-bool play(QLineEdit *field, const QStringList &steps);
-
-// Columns of `field`, as drawn, that hold black (text) pixels, counted from each side
-// to the first one, along the middle rows: how much room the text leaves on either
-// side. Both are -1 when nothing black is drawn.
-struct Gaps
+// A fresh folder for each test function's word lists, the loader's memory share taken
+// again from the machine's memory (a test may assume another machine).
+class ListFolder
 {
-    int left = -1;
-    int right = -1;
+public:
+    // From init(): false when no temporary folder can be made.
+    bool renew();
+    QString folder() const { return m_dir->path(); }
+    QString path(const QString &name = QStringLiteral("kyv8.gli")) const
+    {
+        return m_dir->filePath(name);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
-Gaps textGaps(QWidget *field);
 
-// Contrast ratio between the most common colour of `img` (the background) and the
-// colour farthest from it (the text): 1 for nothing to see, 21 for black on white.
-double textContrast(const QImage &img);
+// A fresh working folder for each test function, so that "verif" starts out absent.
+class WorkFolder
+{
+public:
+    // From init(): false when it cannot be made or entered.
+    bool enter();
+    // From cleanup(): left, and removed.
+    void leave();
+    QString path() const { return m_dir->path(); }
+    QString filePath(const QString &name) const { return m_dir->filePath(name); }
 
-// Opens `field`'s right-click menu as a right click would, and checks that every entry,
-// highlighted in turn, reads at 3:1 contrast at least; closes it again.
-bool checkFieldMenu(QLineEdit *field);
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// The C library's English text for an error number that `message` holds, if any: none
+// may reach a French user.
+QString englishIn(const QString &message);
 
 #ifdef Q_OS_LINUX
 // Lowers the largest file this process may write, as a full disk would stop it: a

@@ -4,6 +4,7 @@
 #include "ui/Brivane.h"
 #include "ui/about.h"
 #include "ui/autoarbitre.h"
+#include "widgetfixtures.h"
 
 #include <QAccessible>
 #include <QTemporaryDir>

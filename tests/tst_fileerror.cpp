@@ -1,44 +1,13 @@
-// French causes of file failures, and the one place where the judging log's creation
-// failure reaches the user: no English system text may show through.
+// French causes of file failures: no English system text may show through.
 #include "fixtures.h"
 #include "platform/fileerror.h"
-#include "ui/autoarbitre.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Every English text the C library has for an error number.
-QStringList systemTexts()
-{
-    QStringList texts;
-    for (int e = 1; e < 134; ++e) {
-        const QString text = QString::fromLocal8Bit(std::strerror(e));
-        if (!text.startsWith(QLatin1String("Unknown error")))
-            texts << text;
-    }
-    return texts;
-}
-
-QString englishIn(const QString &message)
-{
-    for (const QString &text : systemTexts())
-        if (message.contains(text, Qt::CaseInsensitive))
-            return text;
-    return {};
-}
-
-} // namespace
+using fixtures::englishIn;
 
 class tst_FileError : public QObject
 {
@@ -51,8 +20,6 @@ private slots:
     void windowsErrorCause_data();
     void windowsErrorCause();
     void qtKindsAreFrench();
-    void logCreationBox_data();
-    void logCreationBox();
 };
 
 void tst_FileError::errnoCause_data()
@@ -125,60 +92,5 @@ void tst_FileError::qtKindsAreFrench()
              QStringLiteral("fichier ou dossier introuvable"));
 }
 
-void tst_FileError::logCreationBox_data()
-{
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("verif is a plain file")
-        << QStringLiteral("file")
-#ifdef Q_OS_WIN
-        << QStringLiteral("un élément du chemin n'existe pas ou n'est pas un dossier");
-#else
-        << QStringLiteral("un élément du chemin n'est pas un dossier");
-#endif
-    QTest::newRow("verif is read-only")
-        << QStringLiteral("readonly") << QStringLiteral("accès refusé");
-    QTest::newRow("verif leads into /proc") << QStringLiteral("proc") << QString();
-}
-
-void tst_FileError::logCreationBox()
-{
-    QFETCH(QString, setup);
-    QFETCH(QString, cause);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(fixtures::useWordList(dir, "AA"));
-    if (setup == QLatin1String("file")) {
-        QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "x"));
-    } else if (setup == QLatin1String("readonly")) {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
-            QSKIP("permissions do not stop root");
-#else
-        QSKIP("a read-only folder still takes new files on Windows");
-#endif
-        QVERIFY(QDir().mkdir(QStringLiteral("verif")));
-        QVERIFY(QFile::setPermissions(QStringLiteral("verif"), QFile::ReadOwner | QFile::ExeOwner));
-    } else {
-        if (!QFileInfo(QStringLiteral("/proc/self")).isDir())
-            QSKIP("no /proc here");
-        QVERIFY(QFile::link(QStringLiteral("/proc/self"), QStringLiteral("verif")));
-    }
-    QString message;
-    try {
-        dlg_autoarbitre d;
-    } catch (const LogError &e) {
-        message = e.message();
-    }
-    QFile::setPermissions(QStringLiteral("verif"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY2(!message.isEmpty(), "the log was created");
-    QVERIFY2(englishIn(message).isEmpty(),
-             qPrintable(message + QStringLiteral(" holds ") + englishIn(message)));
-    if (!cause.isEmpty())
-        QVERIFY2(message.endsWith(QStringLiteral(" : ") + cause + QLatin1Char('.')),
-                 qPrintable(message));
-}
-
-QTEST_MAIN(tst_FileError)
+QTEST_GUILESS_MAIN(tst_FileError)
 #include "tst_fileerror.moc"

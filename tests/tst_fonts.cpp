@@ -5,6 +5,7 @@
 #include "ui/Brivane.h"
 #include "ui/about.h"
 #include "ui/autoarbitre.h"
+#include "widgetfixtures.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

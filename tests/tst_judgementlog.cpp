@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -47,8 +46,8 @@ JudgementLog::Clock frozenClock()
     return [] { return kOpened; };
 }
 
-// A clock one second further at every reading, so that each entry's time is its own
-// (the cases that fill a disk, on Linux).
+// A clock one second further at every reading, so that each entry's time is its own.
+// Only a case that needs Linux (a file size limit) reads it, and the stamps below.
 [[maybe_unused]] JudgementLog::Clock tickingClock()
 {
     return [n = qint64(0)]() mutable { return kOpened.addSecs(n++); };
@@ -76,7 +75,7 @@ QStringList judgementsIn(QByteArray bytes)
     return words;
 }
 
-// The stamps of the lines of `bytes` that have one, in order (as above).
+// The stamps of the lines of `bytes` that have one, in order.
 [[maybe_unused]] QStringList stampsIn(const QByteArray &bytes)
 {
     static const QRegularExpression stamp(
@@ -113,21 +112,17 @@ private slots:
     void pathGoneWhileOpen();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_work;
+    fixtures::WorkFolder m_work;
 };
 
-// Every case in a fresh working directory, so "verif" starts out absent.
 void tst_JudgementLog::init()
 {
-    m_work = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_work->isValid());
-    QVERIFY(QDir::setCurrent(m_work->path()));
+    QVERIFY(m_work.enter());
 }
 
 void tst_JudgementLog::cleanup()
 {
-    QDir::setCurrent(QDir::tempPath());
-    m_work.reset();
+    m_work.leave();
 }
 
 void tst_JudgementLog::createMakesAnEmptyNamedLog()
@@ -135,7 +130,7 @@ void tst_JudgementLog::createMakesAnEmptyNamedLog()
     JudgementLog log;
     log.create();
     // In the working directory, wherever that is later.
-    QCOMPARE(QFileInfo(log.fileName()).absolutePath(), m_work->filePath(QStringLiteral("verif")));
+    QCOMPARE(QFileInfo(log.fileName()).absolutePath(), m_work.filePath(QStringLiteral("verif")));
     const QRegularExpression name(QStringLiteral("^brivane-log--(\\d{14})\\.txt$"));
     const QRegularExpressionMatch m = name.match(QFileInfo(log.fileName()).fileName());
     QVERIFY2(m.hasMatch(), qPrintable(log.fileName()));
@@ -175,7 +170,7 @@ void tst_JudgementLog::createRefusedInFrench()
 {
     QFETCH(QString, what);
     QFETCH(QString, message);
-    const QString missing = m_work->filePath(QStringLiteral("parti"));
+    const QString missing = m_work.filePath(QStringLiteral("parti"));
     if (what == u"file") {
         QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "not a folder"));
     } else {
@@ -183,8 +178,8 @@ void tst_JudgementLog::createRefusedInFrench()
         QSKIP("QFile::link makes a shortcut on Windows, not a link the system follows");
 #endif
         QVERIFY(QFile::link(missing, QStringLiteral("verif")));
-        message = message.arg(QDir::toNativeSeparators(m_work->path()),
-                              QDir::toNativeSeparators(missing));
+        message =
+            message.arg(QDir::toNativeSeparators(m_work.path()), QDir::toNativeSeparators(missing));
     }
     JudgementLog log;
     try {
@@ -419,7 +414,7 @@ void tst_JudgementLog::pathGoneWhileOpen()
     QVERIFY(log.commit());
     const QByteArray first = fileBytes(path);
 
-    QDir here(m_work->path());
+    QDir here(m_work.path());
     bool done = false;
     if (what == u"delete folder")
         done = QDir(here.filePath(QStringLiteral("verif"))).removeRecursively();
@@ -433,7 +428,7 @@ void tst_JudgementLog::pathGoneWhileOpen()
         done = QFile::rename(path, here.filePath(QStringLiteral("verif/range.txt"))) &&
                QFile::copy(here.filePath(QStringLiteral("verif/range.txt")), path);
     else
-        done = QDir(m_work->path()).removeRecursively() && QDir().mkpath(m_work->path());
+        done = QDir(m_work.path()).removeRecursively() && QDir().mkpath(m_work.path());
 #ifdef Q_OS_WIN
     if (!done) {
         // Windows keeps an open log, its folders and the working directory where they are.

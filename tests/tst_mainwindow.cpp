@@ -5,6 +5,7 @@
 #include "init.h"
 #include "ui/Brivane.h"
 #include "ui/autoarbitre.h"
+#include "widgetfixtures.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -9,6 +9,7 @@
 #include "init.h"
 #include "ui/Brivane.h"
 #include "ui/autoarbitre.h"
+#include "widgetfixtures.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -64,5 +64,5 @@ private:
     bool _holdWarning = false;
     QRegularExpressionValidator *_wordsValidator = nullptr;
 
-    friend class tst_AutoArbitre;
+    friend class AutoArbitreCase;
 };
