@@ -247,6 +247,7 @@ Function ${UN}RunElevated
     ReadEnvStr $0 BRIVANE_TEST_UAC
     ${If} $0 == "refus"
         StrCpy $ElevError ${CANCELLED}
+        StrCpy $R0 ${REFUSED}
         Return
     ${ElseIf} $0 == "absent"
         StrCpy $R2 "$TEMP\brivane-absent\$EXEFILE"
@@ -639,6 +640,7 @@ Function ChoicePage
     ${NSD_CreateLabel} 12u 59u -12u 52u "$1 Votre installation personnelle est alors retirée. Windows demande l'accord d'un administrateur : Oui ou Non sur son compte, son mot de passe sur un autre."
     Pop $0
     ${If} $SharedInst != ""
+    ${AndIf} $ChoiceGiven = 0
         ${NSD_Check} $ChoiceAll
     ${Else}
         ${NSD_Check} $ChoiceMe
@@ -708,7 +710,7 @@ Function FinishPre
     ${ElseIf} $OwnList = 1
     ${AndIf} $OwnWork != ""
     ${AndIf} $Relaunched = 1
-        StrCpy $0 "Son dossier de travail, où la liste de mots « kyv8.gli » de votre compte sera copiée quand vous cliquerez sur Fermer :"
+        StrCpy $0 "Son dossier de travail, où la liste de mots « kyv8.gli » de votre compte sera copiée :"
     ${Else}
         StrCpy $0 "Avant de le lancer, placez la liste de mots « kyv8.gli » dans son dossier de travail :"
     ${EndIf}
@@ -716,7 +718,7 @@ Function FinishPre
     ${If} $AllUsers = 1
     ${AndIf} $OwnWork != ""
         ${If} $Relaunched = 1
-            StrCpy $FinishText "$FinishText$\r$\n$\r$\nL'installation pour votre compte seul sera retirée quand vous cliquerez sur Fermer ; ses journaux resteront dans :$\r$\n$OwnWork\verif"
+            StrCpy $FinishText "$FinishText$\r$\n$\r$\nÀ la fermeture, l'installation pour votre compte seul sera retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
         ${ElseIf} $OwnRemoved = 1
             StrCpy $FinishText "$FinishText$\r$\n$\r$\nL'installation pour votre compte seul est retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
         ${EndIf}
@@ -759,7 +761,9 @@ Function CheckDirOption
     StrCpy $2 0
     ${DoWhile} $2 < $1
         StrCpy $3 $0 4 $2
+        ; " /D=", or the whole switch quoted, which NSIS passes over.
         ${If} $3 == " /D="
+        ${OrIf} $3 == '"/D='
             StrCpy $6 $3
             IntOp $2 $2 + 4
             StrCpy $3 $0 "" $2
@@ -1101,6 +1105,11 @@ Var Registered    ; 1: this folder is the installation registered in this contex
 Function un.onInit
     SetRegView 64
     ${GetParameters} $R1
+    ClearErrors
+    ${GetOptions} $R1 "/APRES=" $0
+    ${IfNot} ${Errors}
+        Call un.RemoveWhenEnded
+    ${EndIf}
     !insertmacro ReadRelaunched
     ; Installed for all when this folder is the one registered for all.
     StrCpy $AllUsers 0
@@ -1146,42 +1155,48 @@ Function un.onInit
 FunctionEnd
 
 Var Deferred      ; 1: this uninstaller's own file goes once it has ended
-Var AfterEnd      ; the command that removes it then
+Var UnCreated     ; the highest folder the installation made (DossierCree)
 
-; This running uninstaller's file, and the folders that held it, removed by Windows'
-; own cmd.exe (a program only administrators may change) once this process has ended:
-; a few tries, a few seconds apart. Made while the registration still tells which
-; folders the installation made ($1, its DossierCree).
-Function un.PrepareRemovalAfterEnd
-    StrCpy $AfterEnd ""
+; This running uninstaller's file can be neither deleted nor, from another drive (or
+; under Wine), moved: a copy of it in the temporary folder removes it once this process
+; has ended, with the folders that held it when they are empty. The copy is this
+; process's own, in its own temporary folder, which an ordinary account cannot change.
+Function un.RemoveAfterEnd
     ${If} $Deferred <> 1
         Return
     ${EndIf}
-    StrCpy $0 'del /f /q "$INSTDIR\desinstaller.exe" 2>nul & rmdir "$INSTDIR" 2>nul'
-    StrCpy $2 $INSTDIR
-    ${DoWhile} $1 != ""
-        ${GetParent} $2 $2
-        StrLen $3 "$1\"
-        StrCpy $3 "$2\" $3
-        ${If} $2 == ""
-        ${OrIf} $3 != "$1\"
-            ${ExitDo}
-        ${EndIf}
-        StrCpy $0 '$0 & rmdir "$2" 2>nul'
-    ${Loop}
-    StrCpy $1 ""
-    ${ForEach} $2 2 9 + 2
-        StrCpy $1 '$1 & "$SYSDIR\ping.exe" -n $2 127.0.0.1 >nul & $0'
-    ${Next}
-    StrCpy $AfterEnd $1 "" 3
+    StrCpy $Deferred 0
+    SetOutPath "$TEMP"
+    GetTempFileName $1
+    Delete $1
+    StrCpy $1 "$1.exe"
+    CopyFiles /SILENT "$EXEPATH" $1
+    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    Exec '"$1" /APRES=$0 /CREE="$UnCreated" _?=$INSTDIR'
 FunctionEnd
 
-; Its working folder is not the installation's.
-Function un.RemoveAfterEnd
-    ${If} $AfterEnd != ""
-        SetOutPath "$TEMP"
-        ExecShell "open" "$SYSDIR\cmd.exe" '/s /c "$AfterEnd"' SW_HIDE
+; That copy: waits (a minute at most) until process $0 has ended, then removes the
+; uninstaller and the empty folders, unless a new installation has come in meanwhile.
+Function un.RemoveWhenEnded
+    ClearErrors
+    ${GetOptions} $R1 "/CREE=" $R3
+    ${IfThen} ${Errors} ${|} StrCpy $R3 "" ${|}
+    ; SYNCHRONIZE
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r0) p .r1'
+    ${If} $1 != 0
+        System::Call 'kernel32::WaitForSingleObject(p r1, i 60000)'
+        System::Call 'kernel32::CloseHandle(p r1)'
     ${EndIf}
+    ${IfNot} ${FileExists} "$INSTDIR\brivane.exe"
+    ${AndIfNot} ${FileExists} "$INSTDIR\kyvtool.exe"
+        Delete "$INSTDIR\desinstaller.exe"
+        RMDir "$INSTDIR"
+        StrCpy $R1 $INSTDIR
+        Call un.RemoveCreatedParents
+    ${EndIf}
+    Delete /REBOOTOK "$EXEPATH"
+    SetErrorLevel 0
+    Quit
 FunctionEnd
 
 Function un.onGUIEnd
@@ -1223,8 +1238,7 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     StrCpy $R3 ""
     ${IfThen} $Registered = 1 ${|} ReadRegStr $R3 SHCTX "${UNINSTALL_KEY}" "DossierCree" ${|}
-    StrCpy $1 $R3
-    Call un.PrepareRemovalAfterEnd
+    StrCpy $UnCreated $R3
     ${If} ${Silent}
         Call un.RemoveAfterEnd
     ${EndIf}

@@ -50,6 +50,22 @@ first_window() {
     [ -n "$ids" ] && echo "${ids%%$'\n'*}"
 }
 
+# until_prints SECONDS EXPECTED COMMAND...: runs COMMAND until it prints EXPECTED or
+# SECONDS have passed, by the clock as until_ok; prints what it printed last, and fails
+# if that is not EXPECTED.
+until_prints() {
+    local end=$((SECONDS + $1)) expected=$2 out=
+    shift 2
+    until out=$("$@") && [ "$out" = "$expected" ]; do
+        [ "$SECONDS" -lt "$end" ] || {
+            echo "$out"
+            return 1
+        }
+        sleep 0.1
+    done
+    echo "$out"
+}
+
 # find_window REGEX [SECONDS]: id of the first visible window whose title matches.
 find_window() {
     until_ok "${2:-20}" first_window "$1"
@@ -80,13 +96,8 @@ shot_settled() {
 
 # wait_pixel WINDOW X Y COLOUR: the pixel turns COLOUR within ten seconds.
 wait_pixel() {
-    PIXEL=
-    until_ok 10 pixel_is "$@" || fail "pixel ($2, $3) is $PIXEL, expected $4"
-}
-# pixel_is WINDOW X Y COLOUR: the pixel is COLOUR now (the colour seen left in PIXEL).
-pixel_is() {
-    PIXEL=$(pixel "$1" "$2" "$3")
-    [ "$PIXEL" = "$4" ]
+    local seen
+    seen=$(until_prints 10 "$4" pixel "$1" "$2" "$3") || fail "pixel ($2, $3) is $seen, expected $4"
 }
 
 # The capitals of a 36-point field text (the verdict "MAISON > V", the contested words)
@@ -134,17 +145,17 @@ field_row() {
 # expect_fullscreen_alone WINDOW: WINDOW covers the whole 1024x768 screen within ten
 # seconds, and the main window is no longer shown.
 expect_fullscreen_alone() {
-    SIZE=
-    until_ok 10 full_screen "$1" || fail "dialog is $SIZE, not full screen"
+    local size
+    size=$(until_prints 10 1024x768 window_size "$1") || fail "dialog is $size, not full screen"
     # The main window is closed once the dialog is shown, which may take a moment.
     until_ok 10 main_window_gone || fail "the main window is still shown"
 }
-# full_screen WINDOW: WINDOW is 1024x768 now (the size seen left in SIZE).
-full_screen() {
-    local geometry
+# window_size WINDOW: its size now, as WIDTHxHEIGHT.
+window_size() {
+    local geometry size
     geometry=$(xdotool getwindowgeometry "$1" 2>/dev/null) || return 1
-    read -r _ SIZE <<<"$(grep Geometry <<<"$geometry")"
-    [ "$SIZE" = "1024x768" ]
+    read -r _ size <<<"$(grep Geometry <<<"$geometry")"
+    echo "$size"
 }
 main_window_gone() { ! first_window '^Brivane-8$' >/dev/null; }
 
