@@ -755,6 +755,7 @@ installer_standard_refused() {
         grep -q 'Rien n.a été' <<<"$SCREEN" || fail "elevation $uac: $SCREEN"
         grep -qiE 'not found|File not' <<<"$SCREEN" && fail "elevation $uac: the shell's English box: $SCREEN"
         press Return
+        box_closed
         wait_screen $uac-retour 'Pour qui installer'
         quit_wizard $setup
         [ "$(own_state)" = "$before" ] || fail "elevation $uac, on the screen, changed the account's installation"
@@ -777,15 +778,23 @@ installer_standard_refused() {
     gone "$ALLPROGS"
 }
 
+# installer_windows: how many windows the installer shows: its wizard, and a message
+# box over it (a second window of the same title).
+installer_windows() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name '^Installation de Brivane-8$' 2>/dev/null) || true
+    grep -c . <<<"$ids" || true
+}
+# box_closed: the message box over the wizard is gone, the wizard left.
+box_closed() {
+    until_prints 30 1 installer_windows >/dev/null || fail "the message box stays: $(installer_windows) windows"
+}
+
 # quit_wizard PID: Annuler (Escape), and Oui in the box that asks whether to quit (a
 # second window of the same title, its text in Wine's language); the installer ends.
 quit_wizard() {
     press Escape
-    local t0=$SECONDS
-    until [ "$(xdotool search --onlyvisible --name '^Installation de Brivane-8$' 2>/dev/null | wc -l)" -ge 2 ]; do
-        [ $((SECONDS - t0)) -lt 30 ] || fail "no box asking whether to quit"
-        sleep 0.2
-    done
+    until_prints 30 2 installer_windows >/dev/null || fail "no box asking whether to quit"
     shot quitter >/dev/null
     press Return
     timeout 60 tail --pid="$1" -f /dev/null || fail "the installer did not end"
@@ -936,9 +945,10 @@ installer_standard_beside_shared() {
     press alt+m
     shot cote-pour-moi >/dev/null
     press Return
-    wait_screen cote-avertissement 'déjà installé pour tous'
+    wait_screen cote-avertissement 'deuxième installation'
     grep -q '7.99' <<<"$SCREEN" && grep -q "$VERSION" <<<"$SCREEN" || fail "warning: $SCREEN"
     press Return # Non
+    box_closed
     wait_screen cote-retour 'Pour qui installer'
     quit_wizard $setup
     [ ! -e "$MYPROGS" ] || fail "installed for the account after Non"
