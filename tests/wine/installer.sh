@@ -507,6 +507,10 @@ installer_elsewhere() {
         shortcut_is "$menu/Brivane-8.lnk" "$(winpath "$progs")\\brivane.exe" "$(winpath "$workdir")"
         [ "$(cat "$workdir/kyv8.gli")" = 'liste du club' ] || fail "$scope: the list was touched"
         [ $scope = moi ] || nothing_of_scope moi "silent update of the installation for all"
+        # The list there before is the administrators' again, with the folder's rights.
+        local expected_rights=''
+        [ $scope = moi ] || expected_rights=$(shared_rights "$(winpath "$workdir")" list)
+        [ "$(rights_given)" = "$expected_rights" ] || fail "$scope: rights given: $(rights_given)"
         status=$(uninstall_quiet $root)
         [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
         gone "$progs"
