@@ -1,7 +1,8 @@
 # cmake -DVERSION=<project version> -DSOURCE_DIR=<repository> -P check-version.cmake
 # The files that must stay hand-written (the Debian changelog, which names the package's
-# version; the AppStream release; the manual pages; the Windows read-me) name the
-# project's version, as project() in CMakeLists.txt gives it.
+# version; the AppStream release; the manual pages) name the project's version, as
+# project() in CMakeLists.txt gives it. (The Windows read-me has it written in by
+# scripts/build-windows.sh.)
 if(NOT VERSION OR NOT SOURCE_DIR)
     message(FATAL_ERROR "usage: cmake -DVERSION=... -DSOURCE_DIR=... -P check-version.cmake")
 endif()
@@ -27,7 +28,6 @@ check(debian/changelog "^brivane-8 \\(([^)]*)\\)")
 check(packaging/linux/fr.wup_logi.brivane8.metainfo.xml "<release version=\"([^\"]*)\"")
 check(packaging/linux/man/brivane-8.6 "^\\.TH .*\"Brivane-8 ([^\"]*)\"")
 check(packaging/linux/man/kyvtool.6 "^\\.TH .*\"Brivane-8 ([^\"]*)\"")
-check(packaging/windows/LISEZMOI.txt "^Brivane-8, version ([^ ]*)")
 
 if(_failures)
     message(FATAL_ERROR "version ${VERSION} of project() not found in:${_failures}")

@@ -34,14 +34,15 @@ for exe in brivane kyvtool dawgkyv; do
 done
 cp build-windows/doc/brivane.chm "$stage/Brivane-8/doc/"
 # Notepad reads UTF-8 reliably only with its byte-order mark; Windows' line ends.
-{ printf '\xef\xbb\xbf'; sed 's/$/\r/' packaging/windows/LISEZMOI.txt; } >"$stage/Brivane-8/LISEZMOI.txt"
+# Its version is the project's, written in here.
+{ printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' packaging/windows/LISEZMOI.txt; } \
+    >"$stage/Brivane-8/LISEZMOI.txt"
 
 # --- Signing, when a certificate is given ---------------------------------------------
-# The programs here; the uninstaller and the installer by makensis, as it writes them.
-nsis_sign=()
+# The programs here; the uninstaller and the installer by makensis, as it writes them
+# (scripts/make-installer.sh).
 if [ -n "${BRIVANE_SIGN_PFX:-}" ]; then
     scripts/sign-windows.sh "$stage"/Brivane-8/*.exe
-    nsis_sign=(-DSIGN="$root/scripts/sign-windows.sh")
 else
     echo "== not signed (no BRIVANE_SIGN_PFX)"
 fi
@@ -61,8 +62,6 @@ rm -f "$zipfile"
 
 setup=$root/dist/Brivane-8-$version-setup.exe
 rm -f "$setup"
-makensis -V2 -INPUTCHARSET UTF8 "${nsis_sign[@]}" -DVERSION="$version" \
-    -DSTAGE="$stage" -DOUTFILE="$setup" -DICON="$root/src/icons/brivane.ico" \
-    packaging/windows/brivane-8.nsi
+scripts/make-installer.sh "$version" "$stage" "$setup"
 
 ls -l "$zipfile" "$setup"

@@ -1,6 +1,6 @@
-; Installer of Brivane-8, built with NSIS by scripts/build-windows.sh:
-;   makensis -DSTAGE=<folder holding Brivane-8/> -DOUTFILE=<setup.exe> -DICON=<.ico> \
-;            [-DSIGN=<command signing the file given>] [-DTARGET=...] brivane-8.nsi
+; Installer of Brivane-8, built with NSIS by scripts/make-installer.sh:
+;   makensis -DVERSION=<version> -DSTAGE=<folder holding Brivane-8/> -DOUTFILE=<setup.exe> \
+;            -DICON=<.ico> [-DSIGN=<command signing the file given>] [-DTARGET=...] brivane-8.nsi
 ;
 ; By default the installation is the current user's and needs no administrator rights:
 ; program in %LOCALAPPDATA%\Programs\Brivane-8, that user's shortcuts, working folder in
@@ -33,7 +33,19 @@
 ; -DTEST_STANDARD_ACCOUNT, for the tests only (Wine counts every account as an
 ; administrator): the account is a standard one until relaunched and an administrator
 ; after; BRIVANE_TEST_UAC=refus in the environment makes Windows' prompt answer "no",
-; BRIVANE_TEST_ICACLS=COMMAND replaces the granting of rights. Never in dist/.
+; BRIVANE_TEST_UAC=absent asks Windows to elevate a file that is not there (a drive the
+; administrator's session cannot see), BRIVANE_TEST_ICACLS=COMMAND replaces each
+; granting of rights, and BRIVANE_TEST_LOG=FILE receives every program started with
+; administrator rights and every rights command, as Wine gives no rights to see.
+; Never in dist/.
+;
+; An installation for all users goes into Program Files only: a folder elsewhere (made
+; under C:\, say) lets every account change what every account runs and what an
+; administrator's uninstaller starts, and so may its parent folders, which nothing here
+; could make safe. The shared working folder is readable by every account; each may add
+; its own judgement logs to verif\, and only administrators change the list, the help
+; and others' logs. No elevated run ever starts a program from an earlier installation:
+; the product's files are known, and removed by name.
 
 Unicode true
 !ifndef TARGET
@@ -60,13 +72,16 @@ RequestExecutionLevel user
 !define WORKDIR_SHORTCUT "Dossier de travail de ${PRODUCT}"
 ; Added to the shortcuts' names of an installation for one account beside one for all.
 !define OWN_SUFFIX " (mon compte)"
+; Exit status of a command line that cannot be followed (a /D= NSIS would not honour).
+!define BADCOMMAND 1
 ; Exit status of every refusal, as NSIS itself uses for an aborted installation.
 !define REFUSED 2
 ; Installed, but the accounts could not be given the right to write in the shared
 ; working folder.
 !define PARTIAL 3
 ; Exit status of the relaunched installer whose finish page had boxes ticked: this plus
-; 1 (open the working folder) and 2 (read LISEZMOI), done by the first process.
+; 1 (open the working folder) and 2 (read LISEZMOI), done by the first process, plus
+; its own status (0 or PARTIAL) times 16.
 !define HANDBACK 0x4200
 ; What ShellExecuteEx answers when the elevation is declined (ERROR_CANCELLED).
 !define CANCELLED 1223
@@ -114,6 +129,12 @@ Var OwnList       ; 1: that working folder holds a list
 Var LinkSuffix    ; OWN_SUFFIX, or nothing
 Var FinishText
 Var FinishActions ; the finish page's ticked boxes, handed back (HANDBACK)
+Var Partial       ; 1: installed, but the shared folder's rights were not given
+Var SharedInst    ; the installation for all users already there, if any
+Var SharedVersion ; its version
+Var ChoiceGiven   ; 1: /TOUS or /MOI chose on the command line
+Var ElevError     ; Windows' error when the relaunch with the rights did not start
+Var OwnRemoved    ; 1: the account's own installation is gone
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -153,6 +174,37 @@ Page custom ChoicePage ChoicePageLeave
     Quit
 !macroend
 
+; TestLog UN TEXT: one line of TEXT in BRIVANE_TEST_LOG's file, in the tests' build only.
+!ifdef TEST_STANDARD_ACCOUNT
+!macro TestLogFunction UN
+Function ${UN}TestLog
+    Exch $0
+    Push $1
+    ReadEnvStr $1 BRIVANE_TEST_LOG
+    ${If} $1 != ""
+        ClearErrors
+        FileOpen $1 $1 a
+        ${IfNot} ${Errors}
+            FileSeek $1 0 END
+            FileWrite $1 "$0$\r$\n"
+            FileClose $1
+        ${EndIf}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro TestLogFunction ""
+!insertmacro TestLogFunction "un."
+!macro TestLog UN TEXT
+    Push "${TEXT}"
+    Call ${UN}TestLog
+!macroend
+!else
+!macro TestLog UN TEXT
+!macroend
+!endif
+
 ; The account's type on the stack: "Admin" when this process has administrator rights.
 !macro AccountType
 !ifdef TEST_STANDARD_ACCOUNT
@@ -176,10 +228,12 @@ Page custom ChoicePage ChoicePageLeave
     ${EndIf}
 !macroend
 
-; Starts this very program again with administrator rights (Windows asks an
-; administrator's account for its consent, any other for an administrator's password),
-; waits for it and leaves its exit status in $R0: CANCELLED when the user declined. The
-; parameters come in $R1.
+; Starts program $R2 with administrator rights (Windows asks an administrator's account
+; for its consent, any other for an administrator's password), with parameters $R1,
+; waits for it and leaves its exit status in $R0. When it could not start, $ElevError
+; holds Windows' error: CANCELLED when the user declined. The shell is asked to show no
+; box of its own (SEE_MASK_FLAG_NO_UI): its text would be English, and the caller says
+; what failed in French.
 ; SHELLEXECUTEINFO, whose pointers a 64-bit build aligns on 8 bytes.
 !if ${NSIS_PTR_SIZE} > 4
 !define /ifndef SEI_PAD "i,"
@@ -188,21 +242,26 @@ Page custom ChoicePage ChoicePageLeave
 !endif
 !macro RunElevated UN
 Function ${UN}RunElevated
+    StrCpy $ElevError ""
 !ifdef TEST_STANDARD_ACCOUNT
     ReadEnvStr $0 BRIVANE_TEST_UAC
     ${If} $0 == "refus"
-        StrCpy $R0 ${CANCELLED}
+        StrCpy $ElevError ${CANCELLED}
+        StrCpy $R0 ${REFUSED}
         Return
+    ${ElseIf} $0 == "absent"
+        StrCpy $R2 "$TEMP\brivane-absent\$EXEFILE"
     ${EndIf}
 !endif
-    System::Call '*(&l4, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w R1, p 0, i 1, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p) p .r9'
+    !insertmacro TestLog "${UN}" "eleve: $R2 $R1"
+    ; SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI
+    System::Call '*(&l4, i 0x440, p $HWNDPARENT, w "runas", w R2, w R1, p 0, i 1, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p) p .r9'
     System::Call 'shell32::ShellExecuteExW(p r9) i .r8 ?e'
     Pop $7
     ${If} $8 = 0
-        StrCpy $R0 $7
-        ${If} $R0 = 0
-            StrCpy $R0 1
-        ${EndIf}
+        StrCpy $ElevError $7
+        ${IfThen} $ElevError = 0 ${|} StrCpy $ElevError 1 ${|}
+        StrCpy $R0 ${REFUSED}
     ${Else}
         System::Call '*$9(i, i, p, p, p, p, p, i, ${SEI_PAD} p, p, p, p, i, ${SEI_PAD} p, p .r6)'
         System::Call 'kernel32::WaitForSingleObject(p r6, i -1)'
@@ -296,11 +355,104 @@ Function FindOwnInstall
     ${IfThen} ${FileExists} "$OwnWork\kyv8.gli" ${|} StrCpy $OwnList 1 ${|}
 FunctionEnd
 
+; RemoveProgramFiles DIR: the program files of every version, deleted by name (no
+; earlier uninstaller is ever started); those left are added to $R0.
+!macro RemoveProgramFile DIR FILE
+    Delete "${DIR}\${FILE}"
+    ${IfThen} ${FileExists} "${DIR}\${FILE}" ${|} StrCpy $R0 "$R0 ${FILE}" ${|}
+!macroend
+!macro RemoveProgramFiles DIR
+    !insertmacro RemoveProgramFile "${DIR}" brivane.exe
+    !insertmacro RemoveProgramFile "${DIR}" kyvtool.exe
+    !insertmacro RemoveProgramFile "${DIR}" dawgkyv.exe
+    !insertmacro RemoveProgramFile "${DIR}" LISEZMOI.txt
+!macroend
+
+; The shortcuts of an installation in the current shell context, under both names.
+!macro DeleteShortcuts
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}.lnk"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\${PRODUCT}${OWN_SUFFIX}.lnk"
+    Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}${OWN_SUFFIX}.lnk"
+    Delete "$DESKTOP\${PRODUCT}${OWN_SUFFIX}.lnk"
+!macroend
+
+; The folders the installation in $R1 made above itself, up to $R3 (its DossierCree,
+; the highest), each removed only when empty: "C:\Jeux de lettres" goes with
+; "C:\Jeux de lettres\Brivane-8", a folder that was there before stays.
+!macro RemoveCreatedParents UN
+Function ${UN}RemoveCreatedParents
+    ${If} $R3 == ""
+        Return
+    ${EndIf}
+    Push $3
+    Push $4
+    StrCpy $3 $R1
+    ${Do}
+        ${GetParent} $3 $3
+        StrLen $4 "$R3\"
+        StrCpy $4 "$3\" $4
+        ${If} $3 == ""
+        ${OrIf} $4 != "$R3\"
+            ${Break}
+        ${EndIf}
+        RMDir $3
+        ${If} ${FileExists} "$3\*.*"
+        ${OrIf} $3 == $R3
+            ${Break}
+        ${EndIf}
+    ${Loop}
+    Pop $4
+    Pop $3
+FunctionEnd
+!macroend
+!insertmacro RemoveCreatedParents ""
+!insertmacro RemoveCreatedParents "un."
+
+; Removes the installation in folder $R1 of the current shell context by name: its
+; program files, then, once they are gone, its uninstaller, folder, and the shortcuts
+; and registration when they are that folder's. $R0 lists what is left; the
+; uninstaller, shortcuts and registration then stay, to uninstall it later.
+Function RemoveInstall
+    Push $0
+    Push $R3
+    StrCpy $R0 ""
+    !insertmacro RemoveProgramFiles "$R1"
+    ${If} $R0 == ""
+        Delete "$R1\desinstaller.exe"
+        ${IfThen} ${FileExists} "$R1\desinstaller.exe" ${|} StrCpy $R0 "$R0 desinstaller.exe" ${|}
+    ${EndIf}
+    ${If} $R0 == ""
+        RMDir "$R1"
+        ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $0 == $R1
+            ReadRegStr $R3 SHCTX "${UNINSTALL_KEY}" "DossierCree"
+            Call RemoveCreatedParents
+            !insertmacro DeleteShortcuts
+            DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+            DeleteRegKey SHCTX "${PRODUCT_KEY}"
+        ${EndIf}
+    ${EndIf}
+    Pop $R3
+    Pop $0
+FunctionEnd
+
+; Renames a shortcut of the account's installation, kept beside the one for all.
+!macro RenameOwnShortcut DIR NAME
+    ${If} ${FileExists} "${DIR}\${NAME}.lnk"
+        Delete "${DIR}\${NAME}${OWN_SUFFIX}.lnk"
+        Rename "${DIR}\${NAME}.lnk" "${DIR}\${NAME}${OWN_SUFFIX}.lnk"
+    ${EndIf}
+!macroend
+
 ; Once the installation for all has succeeded, the account's own one goes, so that it
 ; has one Start-menu entry and one uninstall entry. Its list goes into the shared
 ; working folder $R2 when that holds none; its logs stay where they are. $R0 becomes 1
-; if it could not be removed (said in French).
+; if it could not be removed (said in French): what is left of it then takes the names
+; "(mon compte)", so that no two entries have the same name.
 Function RemoveOwnInstall
+    StrCpy $OwnRemoved 0
     ${If} $OwnInst == ""
     ${OrIf} $OwnInst == $INSTDIR
         Return
@@ -314,16 +466,27 @@ Function RemoveOwnInstall
             StrCpy $R0 1
         ${EndIf}
     ${EndIf}
-    ClearErrors
-    ExecWait '"$OwnInst\desinstaller.exe" /S _?=$OwnInst' $0
-    ${If} ${Errors}
-    ${OrIf} $0 <> 0
-        MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs, mais son installation pour votre compte seul, dans « $OwnInst », n'a pas pu être retirée (programme ouvert ?). Désinstallez-la (Paramètres, Applications)." /SD IDOK
+    Push $R0
+    Push $R1
+    StrCpy $R1 $OwnInst
+    SetShellVarContext current
+    Call RemoveInstall
+    StrCpy $0 $R0
+    ${If} $0 != ""
+        !insertmacro RenameOwnShortcut "$SMPROGRAMS" "${PRODUCT}"
+        !insertmacro RenameOwnShortcut "$SMPROGRAMS" "${WORKDIR_SHORTCUT}"
+        !insertmacro RenameOwnShortcut "$DESKTOP" "${PRODUCT}"
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}${OWN_SUFFIX}"
+    ${EndIf}
+    SetShellVarContext all
+    Pop $R1
+    Pop $R0
+    ${If} $0 != ""
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs, mais son installation pour votre compte seul, dans « $OwnInst », n'a pas pu être entièrement retirée (il reste :$0 ; programme ouvert ?). Ses raccourcis s'appellent désormais « ${PRODUCT}${OWN_SUFFIX} » : fermez-le, puis désinstallez « ${PRODUCT}${OWN_SUFFIX} » (Paramètres, Applications)." /SD IDOK
         StrCpy $R0 1
         Return
     ${EndIf}
-    Delete "$OwnInst\desinstaller.exe"
-    RMDir "$OwnInst"
+    StrCpy $OwnRemoved 1
 FunctionEnd
 
 Function .onInit
@@ -340,11 +503,15 @@ Function .onInit
         !insertmacro Refuse "${PRODUCT} ne fonctionne pas sur Windows 10 pour processeurs ARM ; il lui faut Windows 11, ou un processeur Intel ou AMD 64 bits. Rien n'a été installé."
     ${EndIf}
     SetRegView 64
+    Call CheckDirOption
 
     StrCpy $DirGiven 0
     ${IfThen} $INSTDIR != "" ${|} StrCpy $DirGiven 1 ${|}
     StrCpy $AllUsers 0
+    StrCpy $ChoiceGiven 0
     StrCpy $FinishActions 0
+    StrCpy $Partial 0
+    StrCpy $OwnRemoved 0
     StrCpy $LinkSuffix ""
     ${GetParameters} $R1
     !insertmacro ReadRelaunched
@@ -357,6 +524,26 @@ Function .onInit
     ${GetOptions} $R1 "/ALLUSERS" $0
     ${IfNot} ${Errors}
         StrCpy $AllUsers 1
+    ${EndIf}
+    ${IfThen} $AllUsers = 1 ${|} StrCpy $ChoiceGiven 1 ${|}
+    ClearErrors
+    ${GetOptions} $R1 "/MOI" $0
+    ${IfNot} ${Errors}
+    ${AndIf} $AllUsers = 0
+        StrCpy $ChoiceGiven 1
+    ${EndIf}
+    ; An installation for all users is what an update without a choice updates.
+    StrCpy $SharedInst ""
+    StrCpy $SharedVersion ""
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} ${FileExists} "$0\brivane.exe"
+        StrCpy $SharedInst $0
+        ReadRegStr $SharedVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+        ${If} ${Silent}
+        ${AndIf} $ChoiceGiven = 0
+            StrCpy $AllUsers 1
+        ${EndIf}
     ${EndIf}
     StrCpy $Resume 0
     ClearErrors
@@ -407,12 +594,10 @@ FunctionEnd
 Function WarnSharedInstall
     StrCpy $LinkSuffix ""
     StrCpy $R0 ""
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 == ""
-    ${OrIfNot} ${FileExists} "$0\desinstaller.exe"
+    ${If} $SharedInst == ""
         Return
     ${EndIf}
-    MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "${PRODUCT} est déjà installé pour tous les utilisateurs de cet ordinateur, dans « $0 » : il est déjà dans votre menu Démarrer.$\r$\n$\r$\nL'installer aussi pour vous seul en ferait une deuxième installation, dont les raccourcis s'appelleraient « ${PRODUCT}${OWN_SUFFIX} ».$\r$\n$\r$\nOui : l'installer quand même pour vous seul.$\r$\nNon : revenir au choix (Annuler arrête l'installation sans rien changer)." /SD IDYES IDYES own
+    MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "${PRODUCT} $SharedVersion est déjà installé pour tous les utilisateurs de cet ordinateur, dans « $SharedInst » : il est déjà dans votre menu Démarrer. « Pour tous les utilisateurs » le met à jour en version ${VERSION}.$\r$\n$\r$\nInstaller ${PRODUCT} ${VERSION} pour vous seul en ferait une deuxième installation, dont les raccourcis s'appelleraient « ${PRODUCT}${OWN_SUFFIX} », et laisserait la version $SharedVersion aux autres comptes.$\r$\n$\r$\nOui : l'installer quand même pour vous seul.$\r$\nNon : revenir au choix (Annuler arrête l'installation sans rien changer)." /SD IDYES IDYES own
     StrCpy $R0 "back"
     Return
     own:
@@ -447,9 +632,19 @@ Function ChoicePage
     Pop $0
     ${NSD_CreateRadioButton} 0 46u 100% 12u "Pour &tous les utilisateurs de cet ordinateur"
     Pop $ChoiceAll
-    ${NSD_CreateLabel} 12u 59u -12u 52u "Le programme va dans « Program Files », avec des raccourcis pour chaque compte, et un seul dossier de travail, partagé, dans les Documents publics ; votre installation personnelle est alors retirée. Windows demande l'accord d'un administrateur : Oui ou Non sur son compte, son mot de passe sur un autre."
+    ${If} $SharedInst != ""
+        StrCpy $1 "${PRODUCT} $SharedVersion est déjà installé pour tous les utilisateurs : ce choix le met à jour (version $SharedVersion vers ${VERSION}), dans « Program Files »."
+    ${Else}
+        StrCpy $1 "Le programme va dans « Program Files », avec des raccourcis pour chaque compte, et un seul dossier de travail, partagé, dans les Documents publics."
+    ${EndIf}
+    ${NSD_CreateLabel} 12u 59u -12u 52u "$1 Votre installation personnelle est alors retirée. Windows demande l'accord d'un administrateur : Oui ou Non sur son compte, son mot de passe sur un autre."
     Pop $0
-    ${NSD_Check} $ChoiceMe
+    ${If} $SharedInst != ""
+    ${AndIf} $ChoiceGiven = 0
+        ${NSD_Check} $ChoiceAll
+    ${Else}
+        ${NSD_Check} $ChoiceMe
+    ${EndIf}
     nsDialogs::Show
 FunctionEnd
 
@@ -475,9 +670,13 @@ Function ChoicePageLeave
 FunctionEnd
 
 ; The finish page's boxes act as the person at the keyboard: in the relaunched
-; installer, the first process does it after (HANDBACK).
+; installer, the first process does it after (HANDBACK), and its status goes with them.
 Function HandBack
-    IntOp $0 $FinishActions + ${HANDBACK}
+    StrCpy $0 0
+    ${IfThen} $Partial = 1 ${|} StrCpy $0 ${PARTIAL} ${|}
+    IntOp $0 $0 << 4
+    IntOp $0 $0 | $FinishActions
+    IntOp $0 $0 + ${HANDBACK}
     SetErrorLevel $0
 FunctionEnd
 
@@ -504,18 +703,25 @@ FunctionEnd
 Function FinishPre
     StrCpy $FinishText "${PRODUCT} est installé"
     ${IfThen} $AllUsers = 1 ${|} StrCpy $FinishText "$FinishText pour tous les utilisateurs" ${|}
+    ; The relaunched installer ends before the first process copies the account's list
+    ; and removes its installation: it says what will happen, not what has.
     ${If} ${FileExists} "$WorkDir\kyv8.gli"
         StrCpy $0 "Son dossier de travail, qui a sa liste de mots « kyv8.gli » :"
     ${ElseIf} $OwnList = 1
     ${AndIf} $OwnWork != ""
-        StrCpy $0 "Son dossier de travail, où la liste de mots « kyv8.gli » de votre compte est copiée :"
+    ${AndIf} $Relaunched = 1
+        StrCpy $0 "Son dossier de travail, où la liste de mots « kyv8.gli » de votre compte sera copiée :"
     ${Else}
         StrCpy $0 "Avant de le lancer, placez la liste de mots « kyv8.gli » dans son dossier de travail :"
     ${EndIf}
     StrCpy $FinishText "$FinishText.$\r$\n$\r$\n$0$\r$\n$WorkDir"
     ${If} $AllUsers = 1
     ${AndIf} $OwnWork != ""
-        StrCpy $FinishText "$FinishText$\r$\n$\r$\nL'installation pour votre compte seul est retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
+        ${If} $Relaunched = 1
+            StrCpy $FinishText "$FinishText$\r$\n$\r$\nÀ la fermeture, l'installation pour votre compte seul sera retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
+        ${ElseIf} $OwnRemoved = 1
+            StrCpy $FinishText "$FinishText$\r$\n$\r$\nL'installation pour votre compte seul est retirée ; ses journaux restent dans :$\r$\n$OwnWork\verif"
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 
@@ -547,15 +753,88 @@ Function FinishShow
     !insertmacro MoveControl $mui.FinishPage.ShowReadme $2 0
 FunctionEnd
 
+; /D= is honoured by NSIS only unquoted, whole and last: anything else would install
+; elsewhere than the command says. Refused in French, before anything is done.
+Function CheckDirOption
+    System::Call 'kernel32::GetCommandLineW() t .r0'
+    StrLen $1 $0
+    StrCpy $2 0
+    ${DoWhile} $2 < $1
+        StrCpy $3 $0 4 $2
+        ; " /D=", or the whole switch quoted, which NSIS passes over.
+        ${If} $3 == " /D="
+        ${OrIf} $3 == '"/D='
+            StrCpy $6 $3
+            IntOp $2 $2 + 4
+            StrCpy $3 $0 "" $2
+            StrCpy $4 $3 2 1
+            StrCpy $5 $3 2
+            ; NSIS reads "/D=" in capitals only.
+            ${If} $3 == ""
+            ${OrIf} $4 != ":\"
+            ${AndIf} $5 != "\\"
+            ${OrIfNot} $6 S== " /D="
+                MessageBox MB_OK|MB_ICONSTOP "Le dossier donné par /D= ne convient pas : « $3 ».$\r$\n$\r$\nDonnez-le en entier, sans guillemets même s'il contient des espaces, et en dernier sur la ligne de commande : /D=C:\Program Files\${PRODUCT}. Rien n'a été installé." /SD IDOK
+                SetErrorLevel ${BADCOMMAND}
+                Quit
+            ${EndIf}
+            Return
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+FunctionEnd
+
+; $R0 empty when $INSTDIR may hold an installation for all users: inside Program
+; Files, whose rights let administrators alone change what every account runs. The
+; path is made whole first, so that "..\" leads nowhere else.
+Function CheckAllUsersDir
+    StrCpy $R0 ""
+    System::Call 'kernel32::GetFullPathNameW(w "$INSTDIR", i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1'
+    StrLen $1 "$PROGRAMFILES64\"
+    StrCpy $2 $0 $1
+    StrLen $3 $0
+    ${If} $2 != "$PROGRAMFILES64\"
+    ${OrIf} $3 <= $1
+        StrCpy $R0 "Pour tous les utilisateurs, ${PRODUCT} s'installe dans « $PROGRAMFILES64 », où seuls les administrateurs peuvent changer les programmes. Dans « $INSTDIR », n'importe quel compte pourrait remplacer le programme que lancent tous les comptes."
+    ${EndIf}
+FunctionEnd
+
 ; The folder must take files: a trial file, removed at once, and kept out of the
-; progress list, where it means nothing to the user.
+; progress list, where it means nothing to the user. The highest folder it makes is
+; recorded (DossierCree), for the uninstaller to remove it once empty.
+Var CreatedTop
+Var CreatedFor
 Function TryInstallDir
+    ${If} $AllUsers = 1
+        Call CheckAllUsersDir
+        ${IfThen} $R0 != "" ${|} Return ${|}
+    ${EndIf}
+    ${If} $CreatedFor != $INSTDIR
+        StrCpy $CreatedTop ""
+        StrCpy $0 $INSTDIR
+        ${DoUntil} ${FileExists} "$0\*.*"
+            StrCpy $CreatedTop $0
+            ${GetParent} $0 $0
+            ${If} $0 == ""
+                ${ExitDo}
+            ${EndIf}
+        ${Loop}
+        StrCpy $CreatedFor $INSTDIR
+    ${EndIf}
     SetDetailsPrint none
     ClearErrors
     CreateDirectory "$INSTDIR"
     FileOpen $0 "$INSTDIR\brivane-essai-ecriture.tmp" w
     ${If} ${Errors}
         RMDir "$INSTDIR"
+        Push $R1
+        Push $R3
+        StrCpy $R1 $INSTDIR
+        StrCpy $R3 $CreatedTop
+        Call RemoveCreatedParents
+        Pop $R3
+        Pop $R1
+        StrCpy $CreatedFor ""
         SetDetailsPrint both
         StrCpy $R0 "Impossible d'écrire dans « $INSTDIR » : ce compte n'en a pas le droit, ou ce dossier n'est pas utilisable."
         Return
@@ -586,7 +865,10 @@ Section "${PRODUCT}" SecMain
     ; nor this folder may have a program running.
     ReadRegStr $R2 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $R2 == $INSTDIR
-    ${OrIfNot} ${FileExists} "$R2\desinstaller.exe"
+    ${OrIf} $R2 == ""
+        StrCpy $R2 ""
+    ${ElseIfNot} ${FileExists} "$R2\brivane.exe"
+    ${AndIfNot} ${FileExists} "$R2\desinstaller.exe"
         StrCpy $R2 ""
     ${EndIf}
     StrCpy $R1 $INSTDIR
@@ -600,16 +882,17 @@ Section "${PRODUCT}" SecMain
         Call WaitUntilClosed
     ${EndIf}
 
+    ; Its files are removed by name: its uninstaller, in a folder an account may have
+    ; changed, is never started, least of all with administrator rights.
     ${If} $R2 != ""
-        DetailPrint "Désinstallation de l'ancienne version, dans « $R2 »"
-        ClearErrors
-        ExecWait '"$R2\desinstaller.exe" /S _?=$R2' $0
-        ${If} ${Errors}
-        ${OrIf} $0 <> 0
-            !insertmacro Refuse "L'ancienne installation de ${PRODUCT}, dans « $R2 », n'a pas pu être retirée. Désinstallez-la (Paramètres, Applications), puis relancez cette installation."
+        DetailPrint "Retrait de l'ancienne installation, dans « $R2 »"
+        StrCpy $R1 $R2
+        Call RemoveInstall
+        ${If} $R0 != ""
+            MessageBox MB_OK|MB_ICONSTOP "L'ancienne installation de ${PRODUCT}, dans « $R2 », n'a pas pu être entièrement retirée (il reste :$R0). Fermez ce qui l'utilise, puis relancez cette installation." /SD IDOK
+            SetErrorLevel 1
+            Quit
         ${EndIf}
-        Delete "$R2\desinstaller.exe"
-        RMDir "$R2"
     ${EndIf}
 
     SetOutPath "$INSTDIR"
@@ -630,23 +913,9 @@ Section "${PRODUCT}" SecMain
     SetOverwrite ifnewer
     File "${STAGE}\Brivane-8\doc\brivane.chm"
     SetOverwrite on
-    StrCpy $R3 0
+    StrCpy $Partial 0
     ${If} $AllUsers = 1
-        ; Shared by every account: each may add the list and write the logs (Users, by
-        ; its well-known identifier, whatever the language of Windows). Without it a
-        ; standard account could not write its logs: said, not ignored.
-        StrCpy $1 '"$SYSDIR\icacls.exe" "$WorkDir" /grant *S-1-5-32-545:(OI)(CI)M'
-!ifdef TEST_STANDARD_ACCOUNT
-        ReadEnvStr $0 BRIVANE_TEST_ICACLS
-        ${IfThen} $0 != "" ${|} StrCpy $1 $0 ${|}
-!endif
-        nsExec::Exec $1
-        Pop $0
-        ${If} $0 != 0
-            StrCpy $R3 1
-            DetailPrint "Droits des utilisateurs non donnés sur « $WorkDir » (icacls : $0)"
-            MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé, mais Windows n'a pas donné à tous les comptes le droit d'écrire dans le dossier de travail partagé (icacls : $0) :$\r$\n$WorkDir$\r$\n$\r$\nUn compte standard ne pourra pas y écrire ses journaux d'arbitrage. Un administrateur peut le lui permettre : Propriétés du dossier, onglet Sécurité, « Utilisateurs », Modification." /SD IDOK
-        ${EndIf}
+        Call GiveSharedRights
     ${EndIf}
 
     ; A shortcut's working folder is the current output path.
@@ -665,12 +934,62 @@ Section "${PRODUCT}" SecMain
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\brivane.exe,0"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\desinstaller.exe"'
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstaller.exe" /S'
+    ; _?= makes the uninstaller run where it is and its caller wait for its status;
+    ; NSIS reads it only unquoted and last.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstaller.exe" /S _?=$INSTDIR'
+    ${If} $CreatedFor == $INSTDIR
+    ${AndIf} $CreatedTop != ""
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "DossierCree" "$CreatedTop"
+    ${EndIf}
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
     SectionGetSize ${SecMain} $0
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; Rights ARGS: icacls with these arguments; $Partial becomes 1 when it fails.
+!macro Rights ARGS
+    StrCpy $2 '${ARGS}'
+    StrCpy $1 '"$SYSDIR\icacls.exe" $2'
+!ifdef TEST_STANDARD_ACCOUNT
+    ReadEnvStr $0 BRIVANE_TEST_ICACLS
+    ${IfThen} $0 != "" ${|} StrCpy $1 $0 ${|}
+    !insertmacro TestLog "" "droits: $2"
+!endif
+    nsExec::Exec $1
+    Pop $0
+    ${If} $0 != 0
+        StrCpy $Partial 1
+        DetailPrint "Droits non donnés : icacls $2 ($0)"
+    ${EndIf}
+!macroend
+
+; The shared working folder: every account reads it all and adds its own judgement logs
+; to verif\, which it alone (with the administrators) may then change: the rule of
+; CREATOR OWNER. The list, the help and the others' logs are the administrators' to
+; change. Nothing is inherited from the Public Documents, where every account may
+; change every file; what a standard account owned there (the list, from an earlier
+; version that let it write) is given back to the administrators and to these rights.
+; Groups by their well-known identifiers, whatever the language of Windows. Without
+; them a standard account could not write its logs: said, not ignored.
+Function GiveSharedRights
+    CreateDirectory "$WorkDir\verif"
+    !define ADMINS "*S-1-5-32-544"
+    !insertmacro Rights '"$WorkDir" /setowner ${ADMINS}'
+    !insertmacro Rights '"$WorkDir" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F ${ADMINS}:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
+    ${If} ${FileExists} "$WorkDir\kyv8.gli"
+        !insertmacro Rights '"$WorkDir\kyv8.gli" /setowner ${ADMINS}'
+        !insertmacro Rights '"$WorkDir\kyv8.gli" /reset'
+    ${EndIf}
+    !insertmacro Rights '"$WorkDir\doc" /setowner ${ADMINS} /T'
+    !insertmacro Rights '"$WorkDir\doc" /reset /T'
+    !insertmacro Rights '"$WorkDir\verif" /setowner ${ADMINS}'
+    !insertmacro Rights '"$WorkDir\verif" /grant:r *S-1-5-32-545:(WD) *S-1-3-0:(OI)(IO)M'
+    !undef ADMINS
+    ${If} $Partial = 1
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé, mais Windows n'a pas donné au dossier de travail partagé les droits prévus :$\r$\n$WorkDir$\r$\n$\r$\nUn compte standard ne pourra peut-être pas y écrire ses journaux d'arbitrage, ou pourrait changer la liste. Relancez l'installation pour tous les utilisateurs pour les donner à nouveau." /SD IDOK
+    ${EndIf}
+FunctionEnd
 
 Section "Raccourci sur le Bureau" SecDesktop
     SetOutPath "$WorkDir"
@@ -689,7 +1008,7 @@ Section "-Fin"
         Call RemoveOwnInstall
         ${IfThen} $R0 <> 0 ${|} SetErrorLevel 1 ${|}
     ${EndIf}
-    ${IfThen} $R3 = 1 ${|} SetErrorLevel ${PARTIAL} ${|}
+    ${IfThen} $Partial = 1 ${|} SetErrorLevel ${PARTIAL} ${|}
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -711,6 +1030,13 @@ Function ElevateForAll
         ; asking again would never end.
         !insertmacro Refuse "Windows n'a pas donné les droits d'administrateur à l'installation pour tous les utilisateurs. Rien n'a été installé.$\r$\n$\r$\nLancez l'installation depuis un compte administrateur, ou choisissez « Pour moi seulement »."
     ${EndIf}
+    ; No administrator is asked for a folder the installation for all cannot have.
+    ${If} $DirGiven = 1
+        Call CheckAllUsersDir
+        ${If} $R0 != ""
+            !insertmacro Refuse "$R0 Rien n'a été installé.$\r$\n$\r$\nChoisissez un dossier dans « $PROGRAMFILES64 », ou « Pour moi seulement »."
+        ${EndIf}
+    ${EndIf}
     ; Nothing changes while the account's own installation cannot be removed after.
     StrCpy $R1 $OwnInst
     Call WaitUntilClosed
@@ -727,23 +1053,30 @@ Function ElevateForAll
     ${EndIf}
     ; NSIS reads /D= only last, and takes it off the command line it gives the script.
     ${IfThen} $DirGiven = 1 ${|} StrCpy $R1 "$R1 /D=$INSTDIR" ${|}
+    StrCpy $R2 $EXEPATH
     HideWindow
     Call RunElevated
-    ${If} $R0 = ${CANCELLED}
+    ${If} $ElevError != ""
         ${If} ${Silent}
             SetErrorLevel ${REFUSED}
             Quit
         ${EndIf}
         BringToFront
-        MessageBox MB_OK|MB_ICONEXCLAMATION "L'installation pour tous les utilisateurs demande l'accord d'un administrateur de cet ordinateur, qui n'a pas été donné. Rien n'a été installé.$\r$\n$\r$\nChoisissez « Pour moi seulement » pour installer ${PRODUCT} sans ces droits."
+        ${If} $ElevError = ${CANCELLED}
+            MessageBox MB_OK|MB_ICONEXCLAMATION "L'installation pour tous les utilisateurs demande l'accord d'un administrateur de cet ordinateur, qui n'a pas été donné. Rien n'a été installé.$\r$\n$\r$\nChoisissez « Pour moi seulement » pour installer ${PRODUCT} sans ces droits."
+        ${Else}
+            MessageBox MB_OK|MB_ICONEXCLAMATION "Windows n'a pas pu relancer l'installation avec les droits d'administrateur (erreur $ElevError). L'installateur est peut-être sur un lecteur réseau ou une clé USB que la session de l'administrateur ne voit pas, ou qui a été retirée. Rien n'a été installé.$\r$\n$\r$\nCopiez l'installateur sur cet ordinateur (dans Téléchargements, par exemple) et relancez-le, ou choisissez « Pour moi seulement »."
+        ${EndIf}
         StrCpy $R0 "cancelled"
         Return
     ${EndIf}
+    ; The relaunch's own status, and the finish page's boxes when it hands them back.
     StrCpy $1 0
     IntOp $0 $R0 & 0xFFFFFF00
     ${If} $0 = ${HANDBACK}
-        IntOp $1 $R0 & 0xFF
-        StrCpy $R0 0
+        IntOp $1 $R0 & 0xF
+        IntOp $R0 $R0 >> 4
+        IntOp $R0 $R0 & 0xF
     ${EndIf}
     ${If} $R0 = 0
     ${OrIf} $R0 = ${PARTIAL}
@@ -772,6 +1105,11 @@ Var Registered    ; 1: this folder is the installation registered in this contex
 Function un.onInit
     SetRegView 64
     ${GetParameters} $R1
+    ClearErrors
+    ${GetOptions} $R1 "/APRES=" $0
+    ${IfNot} ${Errors}
+        Call un.RemoveWhenEnded
+    ${EndIf}
     !insertmacro ReadRelaunched
     ; Installed for all when this folder is the one registered for all.
     StrCpy $AllUsers 0
@@ -787,13 +1125,18 @@ Function un.onInit
                 SetErrorLevel ${REFUSED}
                 Quit
             ${EndIf}
-            ; NSIS takes _?= off the command line: without it, the relaunch would copy
-            ; itself elsewhere and take that folder for the installation.
+            ; The elevated uninstaller is the one in the installation's folder, which
+            ; only administrators may change (Program Files), never this process's own
+            ; file, which Windows may have copied into the account's temporary folder.
+            ; It runs there (_?=, which NSIS takes off the command line and reads only
+            ; last), and this process waits for it and returns its status.
+            StrCpy $R2 "$INSTDIR\desinstaller.exe"
             StrCpy $R1 "$R1 /ELEVE _?=$INSTDIR"
             Call un.RunElevated
-            ${If} $R0 = ${CANCELLED}
+            ${If} $ElevError = ${CANCELLED}
                 MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} est installé pour tous les utilisateurs : sa désinstallation demande l'accord d'un administrateur, qui n'a pas été donné. Rien n'a été modifié." /SD IDOK
-                StrCpy $R0 ${REFUSED}
+            ${ElseIf} $ElevError != ""
+                MessageBox MB_OK|MB_ICONEXCLAMATION "Windows n'a pas pu lancer la désinstallation de ${PRODUCT} avec les droits d'administrateur (erreur $ElevError). Rien n'a été modifié." /SD IDOK
             ${EndIf}
             SetErrorLevel $R0
             Quit
@@ -811,44 +1154,104 @@ Function un.onInit
     ${IfThen} $WorkDir == "" ${|} StrCpy $WorkDir "$DOCUMENTS\${PRODUCT}" ${|}
 FunctionEnd
 
+Var Deferred      ; 1: this uninstaller's own file goes once it has ended
+Var UnCreated     ; the highest folder the installation made (DossierCree)
+
+; This running uninstaller's file can be neither deleted nor, from another drive (or
+; under Wine), moved: a copy of it in the temporary folder removes it once this process
+; has ended, with the folders that held it when they are empty. The copy is this
+; process's own, in its own temporary folder, which an ordinary account cannot change.
+Function un.RemoveAfterEnd
+    ${If} $Deferred <> 1
+        Return
+    ${EndIf}
+    StrCpy $Deferred 0
+    SetOutPath "$TEMP"
+    GetTempFileName $1
+    Delete $1
+    StrCpy $1 "$1.exe"
+    CopyFiles /SILENT "$EXEPATH" $1
+    System::Call 'kernel32::GetCurrentProcessId() i .r0'
+    Exec '"$1" /APRES=$0 /CREE="$UnCreated" _?=$INSTDIR'
+FunctionEnd
+
+; That copy: waits (a minute at most) until process $0 has ended, then removes the
+; uninstaller and the empty folders, unless a new installation has come in meanwhile.
+Function un.RemoveWhenEnded
+    ClearErrors
+    ${GetOptions} $R1 "/CREE=" $R3
+    ${IfThen} ${Errors} ${|} StrCpy $R3 "" ${|}
+    ; SYNCHRONIZE
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r0) p .r1'
+    ${If} $1 != 0
+        System::Call 'kernel32::WaitForSingleObject(p r1, i 60000)'
+        System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+    ${IfNot} ${FileExists} "$INSTDIR\brivane.exe"
+    ${AndIfNot} ${FileExists} "$INSTDIR\kyvtool.exe"
+        Delete "$INSTDIR\desinstaller.exe"
+        RMDir "$INSTDIR"
+        StrCpy $R1 $INSTDIR
+        Call un.RemoveCreatedParents
+    ${EndIf}
+    Delete /REBOOTOK "$EXEPATH"
+    SetErrorLevel 0
+    Quit
+FunctionEnd
+
+Function un.onGUIEnd
+    Call un.RemoveAfterEnd
+FunctionEnd
+
 Section "Uninstall"
+    ; Not in the installation's folder, which must go.
+    SetOutPath "$TEMP"
+    StrCpy $Deferred 0
     StrCpy $R1 $INSTDIR
     Call un.WaitUntilClosed
-    Delete "$INSTDIR\brivane.exe"
-    Delete "$INSTDIR\kyvtool.exe"
-    Delete "$INSTDIR\dawgkyv.exe"
-    Delete "$INSTDIR\LISEZMOI.txt"
-    Delete "$INSTDIR\desinstaller.exe"
+    StrCpy $R0 ""
+    !insertmacro RemoveProgramFiles "$INSTDIR"
+    ${If} $R0 == ""
+        Delete "$INSTDIR\desinstaller.exe"
+        ${If} ${FileExists} "$INSTDIR\desinstaller.exe"
+            ; This very program, run in place (_?=, the command that waits for its
+            ; status): Windows lets a running program's file be moved, not deleted. It
+            ; goes into the temporary folder; where it cannot (another drive, or Wine),
+            ; it is removed once this process has ended.
+            GetTempFileName $1
+            Delete $1
+            ClearErrors
+            Rename "$INSTDIR\desinstaller.exe" $1
+            ${IfNot} ${Errors}
+                Delete /REBOOTOK $1
+            ${EndIf}
+            ${IfThen} ${FileExists} "$INSTDIR\desinstaller.exe" ${|} StrCpy $Deferred 1 ${|}
+        ${EndIf}
+    ${EndIf}
+    ; What is left can be uninstalled again: its uninstaller, shortcuts and
+    ; registration stay.
+    ${If} $R0 != ""
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} n'a pas pu être entièrement retiré de « $INSTDIR » ; il reste :$R0$\r$\n$\r$\nFermez ce qui utilise ces fichiers, puis relancez la désinstallation." /SD IDOK
+        SetErrorLevel 1
+        Return
+    ${EndIf}
     RMDir "$INSTDIR"
+    StrCpy $R3 ""
+    ${IfThen} $Registered = 1 ${|} ReadRegStr $R3 SHCTX "${UNINSTALL_KEY}" "DossierCree" ${|}
+    StrCpy $UnCreated $R3
+    ${If} ${Silent}
+        Call un.RemoveAfterEnd
+    ${EndIf}
     ${If} $Registered = 1
-        Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-        Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}.lnk"
-        Delete "$DESKTOP\${PRODUCT}.lnk"
-        Delete "$SMPROGRAMS\${PRODUCT}${OWN_SUFFIX}.lnk"
-        Delete "$SMPROGRAMS\${WORKDIR_SHORTCUT}${OWN_SUFFIX}.lnk"
-        Delete "$DESKTOP\${PRODUCT}${OWN_SUFFIX}.lnk"
+        Call un.RemoveCreatedParents
+        !insertmacro DeleteShortcuts
         DeleteRegKey SHCTX "${UNINSTALL_KEY}"
         DeleteRegKey SHCTX "${PRODUCT_KEY}"
+        ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $1 != ""
+            MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} est retiré de « $INSTDIR », mais son inscription dans le registre n'a pas pu être effacée." /SD IDOK
+            SetErrorLevel 1
+        ${EndIf}
     ${EndIf}
     ; $WorkDir stays, with the list, the help and the logs.
-
-    ; Done only if this installation is gone (its uninstaller aside when it runs from
-    ; the folder itself: its caller removes it after).
-    StrCpy $0 ""
-    ${IfThen} ${FileExists} "$INSTDIR\brivane.exe" ${|} StrCpy $0 "$0 brivane.exe" ${|}
-    ${IfThen} ${FileExists} "$INSTDIR\kyvtool.exe" ${|} StrCpy $0 "$0 kyvtool.exe" ${|}
-    ${IfThen} ${FileExists} "$INSTDIR\dawgkyv.exe" ${|} StrCpy $0 "$0 dawgkyv.exe" ${|}
-    ${If} $EXEDIR != $INSTDIR
-    ${AndIf} ${FileExists} "$INSTDIR\desinstaller.exe"
-        StrCpy $0 "$0 desinstaller.exe"
-    ${EndIf}
-    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $Registered = 1
-    ${AndIf} $1 != ""
-        StrCpy $0 "$0 (inscription dans le registre)"
-    ${EndIf}
-    ${If} $0 != ""
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} n'a pas pu être entièrement retiré de « $INSTDIR » ; il reste :$0" /SD IDOK
-        SetErrorLevel 1
-    ${EndIf}
 SectionEnd

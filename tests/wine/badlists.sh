@@ -44,12 +44,7 @@ badlist_locked() {
     trap "touch '$run/stop'" EXIT
     wine "$holder" "$(winepath -w "$run/kyv8.gli")" "$(winepath -w "$run/stop")" \
         "$(winepath -w "$run/held")" &
-    local i
-    for ((i = 0; i < 300; i++)); do
-        [ -e "$run/held" ] && break
-        sleep 0.1
-    done
-    [ -e "$run/held" ] || fail "the list was not held by another program"
+    until_ok 30 test -e "$run/held" || fail "the list was not held by another program"
     (cd "$run" && exec wine "$BUILD/brivane.exe" 2>"$WORK/locked.err") &
     expect_error_box $!
     grep -q 'kyv8.gli' "$WORK/locked.err" || fail "stderr does not name the file: $(cat "$WORK/locked.err")"

@@ -9,12 +9,13 @@
 # is only the 64-bit check, which a 64-bit program passes by construction.
 UNINSTALL_SUBKEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\Brivane-8'
 
-# installer_ends_well PID WHAT: the installer PID ends within a minute, with status 0.
+# installer_ends_well PID WHAT [STATUS]: the installer PID ends within a minute, with
+# STATUS (0 by default).
 installer_ends_well() {
     timeout 60 tail --pid="$1" -f /dev/null || fail "the installer did not end"
     local status=0
     wait "$1" || status=$?
-    [ "$status" -eq 0 ] || fail "$2: status $status"
+    [ "$status" -eq "${3:-0}" ] || fail "$2: status $status, expected ${3:-0}"
 }
 
 installer_setup() {
@@ -30,6 +31,9 @@ installer_setup() {
     ALLPROGS="$WINEPREFIX/drive_c/Program Files/Brivane-8"
     MYMENU="$USERDIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
     ALLMENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+    # Everything the installer started with administrator rights, and every rights
+    # command it gave (the test build writes them there).
+    TESTLOG=$WORK/installer-journal.txt
     installer_reset
     [ -f "$SETUP" ] && return 0
     local shipped=$DIST/Brivane-8-$VERSION-setup.exe
@@ -42,9 +46,8 @@ assert data[pe:pe + 4] == b'PE\0\0' and struct.unpack_from('<H', data, pe + 4)[0
 PY
     local define
     for define in NO_TEST_SWITCH TEST_STANDARD_ACCOUNT; do
-        makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -D$define -DTARGET=amd64-unicode -DCOMPRESSOR=zlib \
-            -DSTAGE="$BUILD/stage" -DOUTFILE="$SETUP.$define" -DICON="$ROOT/src/icons/brivane.ico" \
-            "$ROOT/packaging/windows/brivane-8.nsi" || fail "makensis -D$define failed"
+        MAKENSIS_VERBOSITY=1 "$ROOT/scripts/make-installer.sh" "$VERSION" "$BUILD/stage" "$SETUP.$define" \
+            -D$define -DTARGET=amd64-unicode -DCOMPRESSOR=zlib || fail "makensis -D$define failed"
     done
     # The switch that plays a standard account is the tests' only: its mark (in the
     # version information, stored as it is) is in the test build and never in dist/.
@@ -57,12 +60,14 @@ PY
         fail "the mark of the tests' standard account is where it must not be, or missing"
     mv "$SETUP.TEST_STANDARD_ACCOUNT" "$SETUP_STD"
     mv "$SETUP.NO_TEST_SWITCH" "$SETUP"
+    x86_64-w64-mingw32-gcc -O2 -o "$WORK/standin.exe" "$HERE/standin.c" || fail "standin.c did not build"
 }
 
 # installer_reset: no trace of an earlier test, whatever it left.
 installer_reset() {
     rm -rf "$MYPROGS" "$ALLPROGS" "$DOCS/Brivane-8" "$PUBLIC/Documents/Brivane-8" "$USERDIR/OneDrive" \
-        "$WINEPREFIX/drive_c/Jeux" "$WINEPREFIX/drive_c/bloque"
+        "$WINEPREFIX/drive_c/Jeux" "$WINEPREFIX/drive_c/Jeux de lettres" "$WINEPREFIX/drive_c/bloque" \
+        "$WINEPREFIX/drive_c/Program Files/Jeux de lettres" "$WINEPREFIX/drive_c/lance-par-erreur.txt" "$TESTLOG"
     rm -f "$MYMENU"/*Brivane-8* "$ALLMENU"/*Brivane-8* "$USERDIR/Desktop"/Brivane-8* "$PUBLIC/Desktop"/Brivane-8*
     local root
     for root in HKCU HKLM; do
@@ -73,6 +78,9 @@ installer_reset() {
         /t REG_EXPAND_SZ /d '%USERPROFILE%\Documents' /f >/dev/null 2>&1 || true
     # Windows 10, as the club's PCs; this Wine says Windows 7 by default.
     set_windows_version win10
+    touch "$TESTLOG"
+    BRIVANE_TEST_LOG=$(winpath "$TESTLOG")
+    export BRIVANE_TEST_LOG
 }
 
 # set_windows_version win7|win10: the Windows version the installer is told.
@@ -97,45 +105,92 @@ reg_set() {
 }
 reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
 
-# setup_run ARG...: runs the installer, its status in STATUS.
-setup_run() {
-    STATUS=0
-    timeout 120 wine "$SETUP" "$@" >/dev/null 2>&1 || STATUS=$?
+# run_status SECONDS PROGRAM ARG...: runs a Windows program and prints its status.
+run_status() {
+    local limit=$1 status=0
+    shift
+    timeout "$limit" wine "$@" >/dev/null 2>&1 || status=$?
+    echo "$status"
 }
 
-# std_run ARG...: the installer started from a standard account, its status in STATUS.
-std_run() {
-    STATUS=0
-    timeout 180 wine "$SETUP_STD" "$@" >/dev/null 2>&1 || STATUS=$?
+# setup_run ARG...: runs the installer from an administrator's account (as Wine's are),
+# and prints its status. std_run ARG...: the same from a standard account.
+setup_run() { run_status 120 "$SETUP" "$@"; }
+std_run() { run_status 180 "$SETUP_STD" "$@"; }
+
+# run_line LINE: runs a command line exactly as written (quotes, spaces and all, as
+# cmd.exe or Windows would run it; Wine would quote each argument), waits for it and
+# prints its status.
+run_line() {
+    run_status 180 cmd /c "$(line_bat "$1")"
+}
+# line_bat LINE: a batch file that runs LINE and ends with its status; prints its path.
+line_bat() {
+    printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$1" >"$WORK/ligne.bat"
+    winpath "$WORK/ligne.bat"
+}
+
+# uninstall_quiet ROOT: runs the silent uninstallation registered in ROOT (HKCU or
+# HKLM), the command the README gives, and prints its status.
+uninstall_quiet() {
+    local command
+    command=$(reg_value "$1\\$UNINSTALL_SUBKEY" QuietUninstallString)
+    [ -n "$command" ] || fail "no QuietUninstallString in $1"
+    run_line "$command"
 }
 
 # uninstall_as_windows FOLDER [ARG...]: FOLDER's uninstaller run as Windows runs it
-# (from a copy elsewhere, the folder given by _?=) and waited for; status in STATUS.
+# (from a copy elsewhere, the folder given by _?=) and waited for; prints its status.
 uninstall_as_windows() {
     local dir=$1 copy=$WORK/au
     shift
     rm -rf "$copy" && mkdir -p "$copy" && cp "$dir/desinstaller.exe" "$copy/Au_.exe"
-    # _?= is read only unquoted, spaces and all, as Windows writes it: one command line
-    # for cmd, which Wine would otherwise quote.
-    STATUS=0
-    timeout 180 wine cmd /c "$(winpath "$copy/Au_.exe") $* _?=$(winpath "$dir")" >/dev/null 2>&1 || STATUS=$?
+    run_line "$(winpath "$copy/Au_.exe") $* _?=$(winpath "$dir")"
 }
 
-# uninstall_run FOLDER [ARG...]: runs FOLDER's uninstaller as Windows does (it copies
-# itself elsewhere, starts the copy and returns at once) and waits until the folder is
-# gone. uninstall_refused FOLDER [ARG...]: runs it in place, its status in STATUS.
-uninstall_run() {
-    local dir=$1
-    shift
-    STATUS=0
-    timeout 120 wine "$dir/desinstaller.exe" "$@" >/dev/null 2>&1 || STATUS=$?
-    until_ok 30 test ! -e "$dir" || fail "the uninstaller left: $(ls "$dir")"
+# gone FOLDER: the folder goes within half a minute (an uninstaller run in its own
+# folder leaves its file to Windows' cmd.exe once it has ended).
+gone() {
+    until_ok 30 test ! -e "$1" || fail "left in $1: $(ls -A "$1")"
 }
-uninstall_refused() {
-    local dir=$1
-    shift
-    STATUS=0
-    timeout 120 wine "$dir/desinstaller.exe" "$@" "_?=$(winpath "$dir")" >/dev/null 2>&1 || STATUS=$?
+
+# hold_file FILE: FILE held open, without sharing, by another program (as an editor or
+# an antivirus may); prints that program's process for release_file.
+hold_file() {
+    local holder
+    holder=$(find "$BUILD" -maxdepth 2 -name holdfile.exe | head -n1)
+    [ -n "$holder" ] || fail "no holdfile.exe in $BUILD"
+    rm -f "$WORK/hold-stop" "$WORK/hold-ready"
+    wine "$holder" "$(winpath "$1")" "$(winpath "$WORK/hold-stop")" "$(winpath "$WORK/hold-ready")" \
+        >/dev/null 2>&1 </dev/null &
+    echo $!
+    until_ok 30 test -e "$WORK/hold-ready" || fail "$1 was not held"
+}
+release_file() {
+    touch "$WORK/hold-stop"
+    until_ok 30 eval "! kill -0 $1 2>/dev/null" || fail "the holder did not let go"
+}
+
+# elevated: what the installer or uninstaller started with administrator rights.
+elevated() { sed -n 's/^eleve: //p' "$TESTLOG" | tr -d '\r'; }
+# rights_given: the rights commands given, after "icacls".
+rights_given() { sed -n 's/^droits: //p' "$TESTLOG" | tr -d '\r'; }
+
+# shared_rights WORKDIR [LIST]: the rights commands an installation for all gives its
+# working folder (a Windows path): read for every account, verif\ open to each for its
+# own logs (CREATOR OWNER), the rest the administrators'. LIST: the folder has a list.
+shared_rights() {
+    local admins='*S-1-5-32-544'
+    echo "\"$1\" /setowner $admins"
+    echo "\"$1\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F $admins:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX"
+    if [ -n "${2:-}" ]; then
+        echo "\"$1\\kyv8.gli\" /setowner $admins"
+        echo "\"$1\\kyv8.gli\" /reset"
+    fi
+    echo "\"$1\\doc\" /setowner $admins /T"
+    echo "\"$1\\doc\" /reset /T"
+    echo "\"$1\\verif\" /setowner $admins"
+    echo "\"$1\\verif\" /grant:r *S-1-5-32-545:(WD) *S-1-3-0:(OI)(IO)M"
 }
 
 reg_value() { # reg_value KEY VALUE: the value's data, empty if none
@@ -224,46 +279,92 @@ installer_focused() {
     grep -q '^\(Installation\|Désinstallation\) de Brivane-8$' <<<"$name"
 }
 
-# Installed for the current user, with Documents moved (as OneDrive does): nothing in
-# Program Files nor in HKLM; the program, its shortcuts, the working folder and the
-# registration are that user's, the working folder in the Documents where they really
-# are. Started from its shortcut, the program works there. The uninstaller keeps the
-# working folder.
-installer_current_user() {
+# scope_places SCOPE: where an installation of SCOPE goes, "moi" (the account's, the
+# default) or "tous" (all users, /TOUS): the program folder, the Start menu, the
+# Desktop, the registry root and the installer's arguments, one per line.
+scope_places() {
+    case $1 in
+    moi) printf '%s\n' "$MYPROGS" "$MYMENU" "$USERDIR/Desktop" HKCU /S ;;
+    tous) printf '%s\n' "$ALLPROGS" "$ALLMENU" "$PUBLIC/Desktop" HKLM '/S /TOUS' ;;
+    esac
+}
+
+# nothing_of_scope SCOPE WHAT: no program, shortcut, working folder or registration of
+# an installation of SCOPE.
+nothing_of_scope() {
+    local progs menu desk root args
+    { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$1")
+    [ ! -e "$progs" ] || fail "$2: a program folder $progs"
+    has_shortcut "$menu" "$desk" && fail "$2: shortcuts in $menu or $desk"
+    has_key "$root\\$UNINSTALL_SUBKEY" && fail "$2: registered in $root"
+    has_key "$root\\Software\\Brivane-8" && fail "$2: $root\\Software\\Brivane-8 written"
+    return 0
+}
+
+# The installation of each scope from a club's standard account, with Documents moved
+# (as OneDrive does): the program, its shortcuts, the working folder and the
+# registration where the scope puts them, nothing of the other scope; administrator
+# rights asked for all users only, and the shared working folder given its rights.
+# Started from its shortcut, the program works there. The registered silent
+# uninstallation waits and tells: 1 while a file cannot go (all else kept, to
+# uninstall again), 2 when the administrator refuses, 0 once the program is gone; the
+# working folder stays.
+installer_scopes() {
     installer_setup
+    local scope
+    for scope in moi tous; do
+        installer_scope "$scope"
+    done
+}
+installer_scope() {
+    local scope=$1 other progs menu desk root args workdir status
+    { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$scope")
     local shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
     local moved="$USERDIR/OneDrive/Documents"
+    case $scope in
+    moi) other=tous workdir=$moved/Brivane-8 ;;
+    tous) other=moi workdir=$PUBLIC/Documents/Brivane-8 ;;
+    esac
     mkdir -p "$moved"
     reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winpath "$moved")" || fail "cannot move Documents"
-    local workdir=$moved/Brivane-8 wworkdir
+    local wworkdir
     wworkdir=$(winpath "$workdir")
 
-    setup_run /S
+    # shellcheck disable=SC2086 # the scope's arguments
+    status=$(std_run $args)
     local restored=0
     reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d '%USERPROFILE%\Documents' || restored=1
-    [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
+    [ "$status" -eq 0 ] || fail "$scope: installation: status $status"
     [ "$restored" -eq 0 ] || fail "cannot move Documents back"
-    expect_programs "$MYPROGS"
-    [ ! -e "$ALLPROGS" ] || fail "something went into Program Files"
-    [ -f "$workdir/doc/brivane.chm" ] || fail "no doc\\brivane.chm in the moved Documents"
-    [ ! -e "$DOCS/Brivane-8" ] || fail "a working folder in the Documents' usual place"
+    expect_programs "$progs"
+    [ -f "$workdir/doc/brivane.chm" ] || fail "$scope: no doc\\brivane.chm in $workdir"
+    [ ! -e "$DOCS/Brivane-8" ] || fail "$scope: a working folder in the Documents' usual place"
     local wprogs
-    wprogs=$(winpath "$MYPROGS")
-    shortcut_is "$MYMENU/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
-    shortcut_is "$USERDIR/Desktop/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
-    shortcut_is "$MYMENU/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
-    [ "$(reg_value 'HKCU\Software\Brivane-8' DossierDeTravail)" = "$wworkdir" ] ||
-        fail "DossierDeTravail: $(reg_value 'HKCU\Software\Brivane-8' DossierDeTravail)"
-    [ "$(reg_value "HKCU\\$UNINSTALL_SUBKEY" UninstallString)" = "\"$wprogs\\desinstaller.exe\"" ] ||
-        fail "uninstaller not registered in HKCU"
-    has_key "HKLM\\$UNINSTALL_SUBKEY" && fail "registered in HKLM"
-    has_key 'HKLM\Software\Brivane-8' && fail "HKLM\\Software\\Brivane-8 written"
-    has_shortcut "$ALLMENU" "$PUBLIC/Desktop" && fail "shortcuts for all users"
+    wprogs=$(winpath "$progs")
+    [ $scope = moi ] || [ "${wprogs,,}" = 'c:\program files\brivane-8' ] || fail "installed in $wprogs"
+    shortcut_is "$menu/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
+    shortcut_is "$desk/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
+    shortcut_is "$menu/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
+    [ "$(reg_value "$root\\Software\\Brivane-8" DossierDeTravail)" = "$wworkdir" ] ||
+        fail "$scope: DossierDeTravail: $(reg_value "$root\\Software\\Brivane-8" DossierDeTravail)"
+    [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" UninstallString)" = "\"$wprogs\\desinstaller.exe\"" ] ||
+        fail "$scope: uninstaller not registered in $root"
+    [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" QuietUninstallString)" = "\"$wprogs\\desinstaller.exe\" /S _?=$wprogs" ] ||
+        fail "$scope: QuietUninstallString: $(reg_value "$root\\$UNINSTALL_SUBKEY" QuietUninstallString)"
+    nothing_of_scope $other "$scope"
+    # Administrator rights for all users only: the installer itself, started again.
+    local expected_elevated='' expected_rights=''
+    if [ $scope = tous ]; then
+        expected_elevated="$(winpath "$SETUP_STD") /S /TOUS /ELEVE"
+        expected_rights=$(shared_rights "$wworkdir")
+    fi
+    [ "$(elevated)" = "$expected_elevated" ] || fail "$scope: started with the rights: $(elevated)"
+    [ "$(rights_given)" = "$expected_rights" ] || fail "$scope: rights given: $(rights_given)"
 
     printf 'maison\n' >"$WORK/words.txt"
-    (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
+    (cd "$workdir" && wine "$progs/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
         fail "installed kyvtool.exe failed"
-    (cd "$WORK" && exec wine start /wait "$(winpath "$MYMENU/Brivane-8.lnk")") &
+    (cd "$WORK" && exec wine start /wait "$(winpath "$menu/Brivane-8.lnk")") &
     local app=$! dlg
     choose_in_menu Return # Auto-Arbitrage
     dlg=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
@@ -272,14 +373,46 @@ installer_current_user() {
     wait $app || true
     local logs
     logs=$(ls "$workdir/verif/")
-    [ -n "$logs" ] || fail "no log in the working folder"
+    [ -n "$logs" ] || fail "$scope: no log in the working folder"
 
-    uninstall_run "$MYPROGS" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
+    # A file held by another program: status 1, and what is left can be uninstalled.
+    local holder
+    holder=$(hold_file "$progs/LISEZMOI.txt")
+    : >"$TESTLOG"
+    status=$(uninstall_quiet $root)
+    release_file "$holder"
+    [ "$status" -eq 1 ] || fail "$scope: uninstallation with a file held: status $status, expected 1"
+    [ -f "$progs/desinstaller.exe" ] && [ -f "$progs/LISEZMOI.txt" ] && has_key "$root\\$UNINSTALL_SUBKEY" &&
+        [ -f "$menu/Brivane-8.lnk" ] || fail "$scope: the half-done uninstallation cannot be done again"
+    expected_elevated=''
+    [ $scope = moi ] || expected_elevated="$wprogs\\desinstaller.exe /S /ELEVE _?=$wprogs"
+    [ "$(elevated)" = "$expected_elevated" ] || fail "$scope: uninstaller started with the rights: $(elevated)"
+    if [ $scope = tous ]; then
+        # The administrator says no, or Windows cannot start it: status 2, nothing changed.
+        local before uac
+        before=$(all_state)
+        for uac in refus absent; do
+            status=$(BRIVANE_TEST_UAC=$uac uninstall_quiet $root)
+            [ "$status" -eq 2 ] || fail "uninstallation, elevation $uac: status $status, expected 2"
+            [ "$(all_state)" = "$before" ] || fail "uninstallation, elevation $uac: the installation changed"
+        done
+    fi
+
+    status=$(uninstall_quiet $root)
+    [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
+    # Gone when the command returns: the program, its shortcuts, its registration.
+    local f
+    for f in brivane.exe kyvtool.exe dawgkyv.exe LISEZMOI.txt; do
+        [ ! -e "$progs/$f" ] || fail "$scope: $f left when the uninstallation returned"
+    done
+    has_shortcut "$menu" "$desk" && fail "$scope: shortcuts left when the uninstallation returned"
+    has_key "$root\\$UNINSTALL_SUBKEY" && fail "$scope: still registered when the uninstallation returned"
+    gone "$progs"
     nothing_installed_but "$workdir"
     [ -f "$workdir/kyv8.gli" ] && [ -f "$workdir/verif/$logs" ] && [ -f "$workdir/doc/brivane.chm" ] ||
-        fail "the working folder lost files: $(ls -R "$workdir")"
-    rm -rf "$USERDIR/OneDrive"
+        fail "$scope: the working folder lost files: $(ls -R "$workdir")"
+    rm -rf "$USERDIR/OneDrive" "$workdir"
+    installer_reset
 }
 
 # nothing_installed_but WORKDIR: uninstalled, the working folder aside.
@@ -290,47 +423,13 @@ nothing_installed_but() {
     mv "$keep" "$1"
 }
 
-# Installed for all users (/TOUS): Program Files, the Public Documents, the common
-# Start menu and Desktop, HKLM; nothing in the installing account's profile nor HKCU.
-installer_all_users() {
-    installer_setup
-    local workdir=$PUBLIC/Documents/Brivane-8 wworkdir wprogs
-    wworkdir=$(winpath "$workdir")
-    setup_run /S /TOUS
-    [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
-    expect_programs "$ALLPROGS"
-    wprogs=$(winpath "$ALLPROGS")
-    [ "${wprogs,,}" = 'c:\program files\brivane-8' ] || fail "installed in $wprogs"
-    [ -f "$workdir/doc/brivane.chm" ] || fail "no working folder in the Public Documents"
-    shortcut_is "$ALLMENU/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
-    shortcut_is "$PUBLIC/Desktop/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
-    shortcut_is "$ALLMENU/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
-    [ "$(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)" = "$wworkdir" ] ||
-        fail "DossierDeTravail: $(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)"
-    local uninstaller
-    uninstaller=$(reg_value "HKLM\\$UNINSTALL_SUBKEY" UninstallString)
-    grep -qi 'program files\\brivane-8\\desinstaller.exe' <<<"$uninstaller" ||
-        fail "uninstaller not registered in HKLM: $uninstaller"
-    [ ! -e "$MYPROGS" ] && [ ! -e "$DOCS/Brivane-8" ] || fail "something went into the user's profile"
-    has_shortcut "$MYMENU" "$USERDIR/Desktop" && fail "shortcuts in the user's profile"
-    has_key "HKCU\\$UNINSTALL_SUBKEY" && fail "registered in HKCU"
-    has_key 'HKCU\Software\Brivane-8' && fail "HKCU\\Software\\Brivane-8 written"
-
-    printf 'liste du club\n' >"$workdir/kyv8.gli"
-    uninstall_run "$ALLPROGS" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
-    nothing_installed_but "$workdir"
-    [ -f "$workdir/kyv8.gli" ] && [ -f "$workdir/doc/brivane.chm" ] || fail "the working folder lost files"
-    rm -rf "$workdir"
-}
-
 # Windows 7 (as Wine can pretend): refused in French before anything is written, in
 # silent mode and on the screen.
 installer_old_windows() {
     installer_setup
     set_windows_version win7
-    setup_run /S
-    local status=$STATUS
+    local status
+    status=$(setup_run /S)
     (exec wine "$SETUP" >/dev/null 2>&1) &
     local app=$!
     local text=
@@ -352,35 +451,100 @@ installer_blocked() {
     installer_setup
     local blocked=$WINEPREFIX/drive_c/bloque
     mkdir -p "$blocked/brivane-essai-ecriture.tmp"
-    setup_run /S '/D=C:\bloque'
-    [ "$STATUS" -eq 2 ] || fail "blocked installation: status $STATUS, expected 2"
+    local status
+    status=$(setup_run /S '/D=C:\bloque')
+    [ "$status" -eq 2 ] || fail "blocked installation: status $status, expected 2"
     [ "$(ls -A "$blocked")" = brivane-essai-ecriture.tmp ] || fail "the refused folder holds: $(ls -A "$blocked")"
     nothing_installed "refused folder"
     rm -rf "$blocked"
 }
 
-# An installation in another folder (an older one, or /D=) is uninstalled first: one
-# installation remains, the new one; the working folder keeps the club's files.
+# old_install ROOT WORKDIR: an installation as an earlier version left it in
+# C:\Jeux\Brivane-8, a folder every account may write in, registered in ROOT, with the
+# club's list in WORKDIR; its uninstaller is a program an ordinary account put there
+# (standin.c), which leaves a mark if anything starts it.
+old_install() {
+    local old=$WINEPREFIX/drive_c/Jeux/Brivane-8 f
+    mkdir -p "$old" "$2"
+    for f in brivane.exe kyvtool.exe dawgkyv.exe LISEZMOI.txt; do
+        cp "$BUILD/stage/Brivane-8/$f" "$old/"
+    done
+    cp "$WORK/standin.exe" "$old/desinstaller.exe"
+    local key="$1\\$UNINSTALL_SUBKEY"
+    reg_set "$key" /v InstallLocation /d 'C:\Jeux\Brivane-8' && reg_set "$key" /v DisplayVersion /d 7.99 &&
+        reg_set "$key" /v DisplayName /d Brivane-8 &&
+        reg_set "$key" /v UninstallString /d '"C:\Jeux\Brivane-8\desinstaller.exe"' &&
+        reg_set "$1\\Software\\Brivane-8" /v DossierDeTravail /d "$(winpath "$2")" || fail "old installation not registered"
+    printf 'liste du club\n' >"$2/kyv8.gli"
+}
+
+# An earlier installation in another folder, for the account or for all, goes first,
+# removed file by file: its uninstaller is never started, least of all by the elevated
+# installer. A silent update with no choice updates the installation for all users
+# that is there. One installation remains, the new one; the working folder keeps the
+# club's files.
 installer_elsewhere() {
     installer_setup
-    local old=$WINEPREFIX/drive_c/Jeux/Brivane-8
-    setup_run /S '/D=C:\Jeux\Brivane-8'
-    [ "$STATUS" -eq 0 ] || fail "first installation: status $STATUS"
-    expect_programs "$old"
-    printf 'liste du club\n' >"$DOCS/Brivane-8/kyv8.gli"
-    setup_run /S
-    [ "$STATUS" -eq 0 ] || fail "second installation: status $STATUS"
-    expect_programs "$MYPROGS"
-    [ ! -e "$old" ] || fail "the old folder is left: $(ls "$old")"
-    local location
-    location=$(reg_value "HKCU\\$UNINSTALL_SUBKEY" InstallLocation)
-    grep -qi 'AppData\\Local\\Programs\\Brivane-8$' <<<"$location" || fail "registered: $location"
-    shortcut_is "$MYMENU/Brivane-8.lnk" "$(winpath "$MYPROGS")\\brivane.exe" "$(winpath "$DOCS/Brivane-8")"
-    [ "$(cat "$DOCS/Brivane-8/kyv8.gli")" = 'liste du club' ] || fail "the list was touched"
-    uninstall_run "$MYPROGS" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
-    nothing_installed_but "$DOCS/Brivane-8"
-    rm -rf "$DOCS/Brivane-8" "$WINEPREFIX/drive_c/Jeux"
+    local scope progs menu desk root args workdir status
+    for scope in moi tous; do
+        { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$scope")
+        case $scope in
+        moi) workdir=$DOCS/Brivane-8 ;;
+        tous) workdir=$PUBLIC/Documents/Brivane-8 ;;
+        esac
+        old_install $root "$workdir"
+        status=$(std_run /S)
+        [ "$status" -eq 0 ] || fail "$scope: update: status $status"
+        [ ! -e "$WINEPREFIX/drive_c/lance-par-erreur.txt" ] ||
+            fail "$scope: the old uninstaller was started: $(cat "$WINEPREFIX/drive_c/lance-par-erreur.txt")"
+        expect_programs "$progs"
+        [ ! -e "$WINEPREFIX/drive_c/Jeux/Brivane-8" ] ||
+            fail "$scope: the old folder is left: $(ls "$WINEPREFIX/drive_c/Jeux/Brivane-8")"
+        [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)" = "$(winpath "$progs")" ] ||
+            fail "$scope: registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)"
+        [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)" = "$VERSION" ] ||
+            fail "$scope: version registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)"
+        shortcut_is "$menu/Brivane-8.lnk" "$(winpath "$progs")\\brivane.exe" "$(winpath "$workdir")"
+        [ "$(cat "$workdir/kyv8.gli")" = 'liste du club' ] || fail "$scope: the list was touched"
+        [ $scope = moi ] || nothing_of_scope moi "silent update of the installation for all"
+        # The list there before is the administrators' again, with the folder's rights.
+        local expected_rights=''
+        [ $scope = moi ] || expected_rights=$(shared_rights "$(winpath "$workdir")" list)
+        [ "$(rights_given)" = "$expected_rights" ] || fail "$scope: rights given: $(rights_given)"
+        status=$(uninstall_quiet $root)
+        [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
+        gone "$progs"
+        nothing_installed_but "$workdir"
+        installer_reset
+    done
+}
+
+# Folders the installation for all cannot have (outside Program Files, where every
+# account could change what all run), and /D= as NSIS would not honour it (quoted,
+# relative, in small letters): refused in French before anything is written, no
+# administrator asked, status 2 and 1.
+installer_bad_folders() {
+    installer_setup
+    local std setup status line got
+    std=$(winpath "$SETUP_STD")
+    setup=$(winpath "$SETUP")
+    while IFS='|' read -r status line; do
+        : >"$TESTLOG"
+        got=$(run_line "$line")
+        [ "$got" -eq "$status" ] || fail "$line: status $got, expected $status"
+        [ -z "$(elevated)" ] || fail "$line: an administrator was asked: $(elevated)"
+        [ ! -e "$WINEPREFIX/drive_c/Jeux" ] && [ ! -e "$WINEPREFIX/drive_c/Jeux de lettres" ] ||
+            fail "$line: a folder was made"
+        nothing_installed "$line"
+    done <<ROWS
+2|"$std" /S /TOUS /D=C:\\Jeux\\Brivane-8
+2|"$std" /S /TOUS /D=C:\\Program Files\\..\\Jeux\\Brivane-8
+2|"$setup" /S /TOUS /D=C:\\Jeux\\Brivane-8
+1|"$setup" /S /D="C:\\Jeux\\Brivane-8"
+1|"$setup" /S "/D=C:\\Jeux de lettres\\Brivane-8"
+1|"$setup" /S /D=Jeux\\Brivane-8
+1|"$setup" /S /d=C:\\Jeux\\Brivane-8
+ROWS
 }
 
 # While brivane.exe runs: a silent upgrade and a silent uninstallation end with status
@@ -390,8 +554,9 @@ installer_elsewhere() {
 # it keeps.
 installer_running() {
     installer_setup
-    setup_run /S
-    [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
+    local status
+    status=$(setup_run /S)
+    [ "$status" -eq 0 ] || fail "installation: status $status"
     local workdir=$DOCS/Brivane-8
     printf 'maison\n' >"$WORK/words.txt"
     (cd "$workdir" && wine "$MYPROGS/kyvtool.exe" make "$(winpath "$WORK/words.txt")" kyv8.gli >/dev/null) ||
@@ -405,12 +570,12 @@ installer_running() {
     local app=$! main
     main=$(find_window '^Brivane-8$' 30) || fail "no main window"
 
-    setup_run /S
-    [ "$STATUS" -eq 2 ] || fail "silent upgrade over the running program: status $STATUS, expected 2"
+    status=$(setup_run /S)
+    [ "$status" -eq 2 ] || fail "silent upgrade over the running program: status $status, expected 2"
     [ "$(cd "$MYPROGS" && md5sum ./* && ls -l --time-style=+%s .)" = "$before" ] ||
         fail "the refused upgrade changed the program folder"
-    uninstall_refused "$MYPROGS" /S
-    [ "$STATUS" -eq 2 ] || fail "silent uninstallation of the running program: status $STATUS, expected 2"
+    status=$(uninstall_quiet HKCU)
+    [ "$status" -eq 2 ] || fail "silent uninstallation of the running program: status $status, expected 2"
     [ "$(cd "$MYPROGS" && md5sum ./* && ls -l --time-style=+%s .)" = "$before" ] ||
         fail "the refused uninstallation changed the program folder"
     has_key "HKCU\\$UNINSTALL_SUBKEY" || fail "the refused uninstallation unregistered the program"
@@ -502,8 +667,9 @@ no_shared_install() {
 # own_install: an installation for this account, with a list and a log in its working
 # folder.
 own_install() {
-    std_run /S
-    [ "$STATUS" -eq 0 ] || fail "installation for the account: status $STATUS"
+    local status
+    status=$(std_run /S)
+    [ "$status" -eq 0 ] || fail "installation for the account: status $status"
     expect_programs "$MYPROGS"
     printf 'liste du compte\n' >"$DOCS/Brivane-8/kyv8.gli"
     mkdir -p "$DOCS/Brivane-8/verif"
@@ -529,77 +695,110 @@ replaced_by_shared() {
     [ -f "$DOCS/Brivane-8/verif/brivane-log--20260101120000.txt" ] || fail "the account's log is gone"
 }
 
-# From a standard account, silent, for all, in a folder of its own and without the
-# Desktop shortcut: everything chosen reaches the elevated installer. Then its
-# uninstaller, started from that account as Windows starts it, removes it all (status 0).
+# From a standard account, silent, in a folder of its own (whose parent the installer
+# makes: for all users, inside Program Files) and without the Desktop shortcut:
+# everything chosen reaches the elevated installer. Then its uninstaller, started from
+# that account as Windows starts it, removes it all (status 0), with the parent folder
+# it made, now empty.
 installer_standard_silent() {
     installer_setup
-    local jeux=$WINEPREFIX/drive_c/Jeux/Brivane-8 shared=$PUBLIC/Documents/Brivane-8
-    std_run /S /TOUS /SANSBUREAU '/D=C:\Jeux\Brivane-8'
-    [ "$STATUS" -eq 0 ] || fail "installation: status $STATUS"
-    expect_programs "$jeux"
-    [ ! -e "$ALLPROGS" ] || fail "installed in Program Files despite /D="
-    [ "$(reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation)" = 'C:\Jeux\Brivane-8' ] ||
-        fail "registered in HKLM: $(reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation)"
-    shortcut_is "$ALLMENU/Brivane-8.lnk" 'C:\Jeux\Brivane-8\brivane.exe' "$(winpath "$shared")"
-    [ ! -e "$PUBLIC/Desktop/Brivane-8.lnk" ] || fail "a Desktop shortcut despite /SANSBUREAU"
-    [ ! -e "$MYPROGS" ] && ! has_key "HKCU\\$UNINSTALL_SUBKEY" || fail "installed for the account"
-    uninstall_as_windows "$jeux" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
-    [ ! -e "$jeux" ] || fail "the uninstaller left: $(ls "$jeux")"
-    nothing_installed_but "$shared"
-    rm -rf "$shared"
+    local scope progs menu desk root args parent workdir status
+    for scope in moi tous; do
+        { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$scope")
+        case $scope in
+        moi) parent='C:\Jeux de lettres' workdir=$DOCS/Brivane-8 ;;
+        tous) parent='C:\Program Files\Jeux de lettres' workdir=$PUBLIC/Documents/Brivane-8 ;;
+        esac
+        status=$(run_line "\"$(winpath "$SETUP_STD")\" $args /SANSBUREAU /D=$parent\\Brivane-8")
+        [ "$status" -eq 0 ] || fail "$scope: installation: status $status"
+        local dir
+        dir=$(winepath -u "$parent\\Brivane-8")
+        expect_programs "$dir"
+        [ ! -e "$progs" ] || fail "$scope: installed in $progs despite /D="
+        [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)" = "$parent\\Brivane-8" ] ||
+            fail "$scope: registered in $root: $(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)"
+        shortcut_is "$menu/Brivane-8.lnk" "$parent\\Brivane-8\\brivane.exe" "$(winpath "$workdir")"
+        [ ! -e "$desk/Brivane-8.lnk" ] || fail "$scope: a Desktop shortcut despite /SANSBUREAU"
+        [ $scope = moi ] || nothing_of_scope moi "for all, silent"
+        status=$(uninstall_as_windows "$dir" /S)
+        [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
+        gone "$(winepath -u "$parent")"
+        nothing_installed_but "$workdir"
+        installer_reset
+    done
 }
 
-# Refused elevation: silent, status 2; on the screen, said in French and back to the
-# choice. Either way nothing changes, the account's own installation included; nor
-# does a refused elevation of the uninstaller of the installation for all. And an
-# installation whose shared folder could not be opened to every account says so.
+# An elevation that does not happen, for either reason: the administrator says no
+# (refus), or Windows cannot start the installer with the rights (absent: a drive the
+# administrator's session does not see). Silent, status 2; on the screen, said in
+# French (never the shell's English box) and back to the choice. Either way nothing
+# changes, the account's own installation included; nor does a refused elevation of the
+# uninstaller of the installation for all. And an installation whose shared folder
+# could not be given its rights says so.
 installer_standard_refused() {
     installer_setup
     own_install
-    local before
+    local before uac said status
     before=$(own_state)
-    BRIVANE_TEST_UAC=refus std_run /S /TOUS
-    [ "$STATUS" -eq 2 ] || fail "refused elevation: status $STATUS, expected 2"
-    [ "$(own_state)" = "$before" ] || fail "the refused elevation changed the account's installation"
-    no_shared_install "refused elevation"
+    for uac in refus absent; do
+        case $uac in
+        refus) said='accord' ;;
+        absent) said='pas pu relancer' ;;
+        esac
+        status=$(BRIVANE_TEST_UAC=$uac std_run /S /TOUS)
+        [ "$status" -eq 2 ] || fail "elevation $uac: status $status, expected 2"
+        [ "$(own_state)" = "$before" ] || fail "elevation $uac changed the account's installation"
+        no_shared_install "elevation $uac"
 
-    (BRIVANE_TEST_UAC=refus exec wine "$SETUP_STD" >/dev/null 2>&1) &
-    local setup=$!
-    wait_screen refus-bienvenue 'assistant va installer'
-    press Return
-    choose_for_all refus-pour-qui
-    wait_screen refus-message 'accord'
-    grep -q 'Rien n.a été installé' <<<"$SCREEN" || fail "refusal: $SCREEN"
-    press Return
-    wait_screen refus-retour 'Pour moi seulement'
-    quit_wizard $setup
-    [ "$(own_state)" = "$before" ] || fail "the refused elevation changed the account's installation"
-    no_shared_install "refused elevation, on the screen"
-    # Installed for all, but the accounts not given the right to write in the shared
-    # working folder: said, with a status of its own.
-    BRIVANE_TEST_ICACLS='C:\windows\system32\cmd.exe /c exit 5' std_run /S /TOUS
-    [ "$STATUS" -eq 3 ] || fail "rights not given: status $STATUS, expected 3"
+        (BRIVANE_TEST_UAC=$uac exec wine "$SETUP_STD" >/dev/null 2>&1) &
+        local setup=$!
+        wait_screen $uac-bienvenue 'assistant va installer'
+        press Return
+        choose_for_all $uac-pour-qui
+        wait_screen $uac-message "$said"
+        grep -q 'Rien n.a été' <<<"$SCREEN" || fail "elevation $uac: $SCREEN"
+        grep -qiE 'not found|File not' <<<"$SCREEN" && fail "elevation $uac: the shell's English box: $SCREEN"
+        press Return
+        box_closed
+        wait_screen $uac-retour 'Pour qui installer'
+        quit_wizard $setup
+        [ "$(own_state)" = "$before" ] || fail "elevation $uac, on the screen, changed the account's installation"
+        no_shared_install "elevation $uac, on the screen"
+    done
+    # Installed for all, but the shared working folder not given its rights: said,
+    # with a status of its own.
+    status=$(BRIVANE_TEST_ICACLS='C:\windows\system32\cmd.exe /c exit 5' std_run /S /TOUS)
+    [ "$status" -eq 3 ] || fail "rights not given: status $status, expected 3"
     expect_programs "$ALLPROGS"
     local shared
     shared=$(all_state)
-    BRIVANE_TEST_UAC=refus uninstall_as_windows "$ALLPROGS" /S
-    [ "$STATUS" -eq 2 ] || fail "refused elevation of the uninstaller: status $STATUS, expected 2"
-    [ "$(all_state)" = "$shared" ] || fail "the refused uninstallation changed the installation for all"
-    uninstall_as_windows "$ALLPROGS" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation: status $STATUS"
+    for uac in refus absent; do
+        status=$(BRIVANE_TEST_UAC=$uac uninstall_as_windows "$ALLPROGS" /S)
+        [ "$status" -eq 2 ] || fail "elevation $uac of the uninstaller: status $status, expected 2"
+        [ "$(all_state)" = "$shared" ] || fail "elevation $uac of the uninstaller changed the installation for all"
+    done
+    status=$(uninstall_as_windows "$ALLPROGS" /S)
+    [ "$status" -eq 0 ] || fail "uninstallation: status $status"
+    gone "$ALLPROGS"
+}
+
+# installer_windows: how many windows the installer shows: its wizard, and a message
+# box over it (a second window of the same title).
+installer_windows() {
+    local ids
+    ids=$(xdotool search --onlyvisible --name '^Installation de Brivane-8$' 2>/dev/null) || true
+    grep -c . <<<"$ids" || true
+}
+# box_closed: the message box over the wizard is gone, the wizard left.
+box_closed() {
+    until_prints 30 1 installer_windows >/dev/null || fail "the message box stays: $(installer_windows) windows"
 }
 
 # quit_wizard PID: Annuler (Escape), and Oui in the box that asks whether to quit (a
 # second window of the same title, its text in Wine's language); the installer ends.
 quit_wizard() {
     press Escape
-    local t0=$SECONDS
-    until [ "$(xdotool search --onlyvisible --name '^Installation de Brivane-8$' 2>/dev/null | wc -l)" -ge 2 ]; do
-        [ $((SECONDS - t0)) -lt 30 ] || fail "no box asking whether to quit"
-        sleep 0.2
-    done
+    until_prints 30 2 installer_windows >/dev/null || fail "no box asking whether to quit"
     shot quitter >/dev/null
     press Return
     timeout 60 tail --pid="$1" -f /dev/null || fail "the installer did not end"
@@ -618,69 +817,154 @@ choose_for_all() {
 # For all over the account's own installation, silent: from a standard account and from
 # an administrator's (no relaunch), the same end.
 installer_standard_over_own() {
-    local setup
+    local setup status
     for setup in standard administrator; do
         installer_setup
         own_install
-        if [ $setup = standard ]; then std_run /S /TOUS; else setup_run /S /TOUS; fi
-        [ "$STATUS" -eq 0 ] || fail "$setup: installation for all: status $STATUS"
+        if [ $setup = standard ]; then status=$(std_run /S /TOUS); else status=$(setup_run /S /TOUS); fi
+        [ "$status" -eq 0 ] || fail "$setup: installation for all: status $status"
         replaced_by_shared
-        uninstall_as_windows "$ALLPROGS" /S
-        [ "$STATUS" -eq 0 ] || fail "$setup: uninstallation: status $STATUS"
+        status=$(uninstall_as_windows "$ALLPROGS" /S)
+        [ "$status" -eq 0 ] || fail "$setup: uninstallation: status $status"
+        gone "$ALLPROGS"
     done
+}
+
+# For all while the account's own installation is in use. Its program open: refused
+# before any administrator is asked (status 2), nothing changed. One of its files held
+# by another program after the installation for all: that one is installed, status 1,
+# and what is left of the account's own takes the names "(mon compte)", so that no two
+# shortcuts or uninstall entries have the same name; it can be uninstalled after.
+installer_standard_own_in_use() {
+    installer_setup
+    own_install
+    local before status
+    before=$(own_state)
+    mkdir -p "$WORK/sans-liste"
+    (cd "$WORK/sans-liste" && exec wine "$MYPROGS/brivane.exe" >/dev/null 2>&1) &
+    local app=$! box
+    box=$(find_window '^Brivane-8 : erreur$' 30) || fail "the account's program did not start"
+    status=$(std_run /S /TOUS)
+    python3 "$HERE/../e2e/wm_close.py" "$box"
+    timeout 20 tail --pid=$app -f /dev/null || fail "the program did not end"
+    wait $app || true
+    [ "$status" -eq 2 ] || fail "over the account's open program: status $status, expected 2"
+    [ -z "$(elevated)" ] || fail "an administrator was asked while the program was open: $(elevated)"
+    [ "$(own_state)" = "$before" ] || fail "the account's installation changed"
+    no_shared_install "over the account's open program"
+
+    local holder
+    holder=$(hold_file "$MYPROGS/LISEZMOI.txt")
+    status=$(std_run /S /TOUS)
+    release_file "$holder"
+    [ "$status" -eq 1 ] || fail "the account's installation held: status $status, expected 1"
+    expect_programs "$ALLPROGS"
+    # Windows shows the account's Start menu and the common one as one, and the two
+    # Desktops as one.
+    local links
+    for links in "$MYMENU|$ALLMENU" "$USERDIR/Desktop|$PUBLIC/Desktop"; do
+        links=$(ls "${links%|*}" "${links#*|}" | grep 'Brivane-8.*\.lnk$' | sort)
+        [ -z "$(uniq -d <<<"$links")" ] || fail "shortcuts of the same name: $links"
+    done
+    [ -f "$MYMENU/Brivane-8 (mon compte).lnk" ] && [ -f "$USERDIR/Desktop/Brivane-8 (mon compte).lnk" ] &&
+        [ -f "$MYMENU/Dossier de travail de Brivane-8 (mon compte).lnk" ] ||
+        fail "the account's shortcuts: $(ls "$MYMENU" "$USERDIR/Desktop")"
+    [ "$(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName)" = 'Brivane-8 (mon compte)' ] ||
+        fail "the account's uninstall entry: $(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName)"
+    status=$(uninstall_quiet HKCU)
+    [ "$status" -eq 0 ] || fail "uninstallation of what is left of the account's: status $status"
+    gone "$MYPROGS"
+    status=$(uninstall_quiet HKLM)
+    [ "$status" -eq 0 ] || fail "uninstallation for all: status $status"
+    gone "$ALLPROGS"
+    rm -rf "$DOCS/Brivane-8"
+    nothing_installed_but "$PUBLIC/Documents/Brivane-8"
 }
 
 # Page by page from a standard account over its own installation, with /D=: after "Pour
 # qui installer ?" the elevated installer goes on at the components, shows the folder
-# given, and its finish page says where the shared folder and the account's logs are;
-# the working folder opens once it has ended, and one installation remains.
+# given, and its finish page says where the shared folder and the account's logs are,
+# and that the account's installation will go when it closes; the working folder opens
+# once it has ended, and one installation remains. The same when the shared folder's
+# rights could not be given: said, and status 3 though a finish box was ticked.
 installer_standard_pages() {
     installer_setup
-    own_install
-    (exec wine "$SETUP_STD" '/D=C:\Program Files\Brivane-8' >/dev/null 2>&1) &
-    local setup=$!
-    wait_screen pages-bienvenue 'assistant va installer'
-    press Return
-    choose_for_all pages-pour-qui
-    wait_screen pages-composants 'Bureau'
-    grep -q 'assistant va installer' <<<"$SCREEN" && fail "the elevated installer started again at the welcome page"
-    press Return
-    wait_screen pages-dossier 'Parcourir'
-    press Return
-    wait_screen pages-fin 'est installé'
-    grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Public' <<<"$SCREEN" &&
-        grep -q 'verif' <<<"$SCREEN" || fail "finish page: $SCREEN"
-    press Return
-    installer_ends_well "$setup" installation
-    replaced_by_shared
-    local folder
-    folder=$(find_window '^Brivane-8$' 20) || fail "the working folder was not opened"
-    shot pages-dossier-ouvert >/dev/null
-    python3 "$HERE/../e2e/wm_close.py" "$folder"
+    local icacls expected
+    for icacls in '' 'C:\windows\system32\cmd.exe /c exit 5'; do
+        own_install
+        BRIVANE_TEST_ICACLS=$icacls
+        export BRIVANE_TEST_ICACLS
+        (exec wine cmd /c "$(line_bat "\"$(winpath "$SETUP_STD")\" /D=C:\\Program Files\\Brivane-8")" \
+            >/dev/null 2>&1) &
+        local setup=$!
+        wait_screen pages-bienvenue 'assistant va installer'
+        press Return
+        choose_for_all pages-pour-qui
+        wait_screen pages-composants 'Bureau'
+        grep -q 'assistant va installer' <<<"$SCREEN" && fail "the elevated installer started again at the welcome page"
+        press Return
+        wait_screen pages-dossier 'Parcourir'
+        press Return
+        expected=0
+        if [ -n "$icacls" ]; then
+            wait_screen pages-droits 'droits prévus'
+            press Return
+            expected=3
+        fi
+        wait_screen pages-fin 'est installé'
+        grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Public' <<<"$SCREEN" &&
+            grep -q 'verif' <<<"$SCREEN" && grep -q 'sera retirée' <<<"$SCREEN" || fail "finish page: $SCREEN"
+        grep -q 'est retirée' <<<"$SCREEN" && fail "the finish page says done what is not: $SCREEN"
+        press Return
+        installer_ends_well "$setup" installation $expected
+        replaced_by_shared
+        local folder
+        folder=$(find_window '^Brivane-8$' 20) || fail "the working folder was not opened"
+        shot pages-dossier-ouvert >/dev/null
+        python3 "$HERE/../e2e/wm_close.py" "$folder"
+        unset BRIVANE_TEST_ICACLS
+        installer_reset
+    done
 }
 
-# "Pour moi seulement" beside an installation for all: said in French; Non goes back,
-# and nothing is installed; silent, a second installation whose shortcuts have other
-# names. The uninstaller for all, started from the standard account, then removes that
-# one only; page by page.
+# "Pour moi seulement" beside an installation for all: the choice page offers to update
+# that one (preselected, both versions named); "Pour moi" is warned against in French,
+# naming both versions; Non goes back, and nothing is installed. Silent without a
+# choice, the installation for all is updated; with /MOI, a second installation whose
+# shortcuts have other names. The uninstaller for all, started from the standard
+# account, then removes that one only; page by page.
 installer_standard_beside_shared() {
     installer_setup
-    std_run /S /TOUS
-    [ "$STATUS" -eq 0 ] || fail "installation for all: status $STATUS"
+    local status
+    status=$(std_run /S /TOUS)
+    [ "$status" -eq 0 ] || fail "installation for all: status $status"
+    # As if it were an earlier version.
+    reg_set "HKLM\\$UNINSTALL_SUBKEY" /v DisplayVersion /d 7.99 || fail "cannot set the version"
     (exec wine "$SETUP_STD" >/dev/null 2>&1) &
     local setup=$!
     wait_screen cote-bienvenue 'assistant va installer'
     press Return
-    wait_screen cote-pour-qui 'Pour moi seulement'
+    wait_screen cote-pour-qui 'met à jour'
+    grep -q '7.99' <<<"$SCREEN" && grep -q "$VERSION" <<<"$SCREEN" || fail "choice page: $SCREEN"
+    press alt+m
+    shot cote-pour-moi >/dev/null
     press Return
-    wait_screen cote-avertissement 'déjà installé pour tous'
+    wait_screen cote-avertissement 'deuxième installation'
+    grep -q '7.99' <<<"$SCREEN" && grep -q "$VERSION" <<<"$SCREEN" || fail "warning: $SCREEN"
     press Return # Non
-    wait_screen cote-retour 'Pour moi seulement'
+    box_closed
+    wait_screen cote-retour 'Pour qui installer'
     quit_wizard $setup
     [ ! -e "$MYPROGS" ] || fail "installed for the account after Non"
 
-    std_run /S
-    [ "$STATUS" -eq 0 ] || fail "installation for the account: status $STATUS"
+    status=$(std_run /S)
+    [ "$status" -eq 0 ] || fail "silent update: status $status"
+    [ "$(reg_value "HKLM\\$UNINSTALL_SUBKEY" DisplayVersion)" = "$VERSION" ] ||
+        fail "the installation for all was not updated: $(reg_value "HKLM\\$UNINSTALL_SUBKEY" DisplayVersion)"
+    nothing_of_scope moi "silent update"
+
+    status=$(std_run /S /MOI)
+    [ "$status" -eq 0 ] || fail "installation for the account: status $status"
     expect_programs "$MYPROGS"
     [ -f "$MYMENU/Brivane-8 (mon compte).lnk" ] && [ ! -e "$MYMENU/Brivane-8.lnk" ] ||
         fail "the account's shortcuts: $(ls "$MYMENU")"
@@ -695,27 +979,25 @@ installer_standard_beside_shared() {
     press Return
     wait_screen cote-desinstallation-fin 'Fermer'
     press Return
-    for _ in $(seq 100); do
-        [ -e "$ALLPROGS" ] || break
-        sleep 0.2
-    done
-    [ ! -e "$ALLPROGS" ] || fail "the uninstaller left: $(ls "$ALLPROGS")"
+    gone "$ALLPROGS"
     [ "$(all_state)" = "no $ALLPROGS" ] || fail "left of the installation for all: $(all_state)"
     [ "$(own_state)" = "$before" ] || fail "the uninstaller for all changed the account's installation"
-    uninstall_as_windows "$MYPROGS" /S
-    [ "$STATUS" -eq 0 ] || fail "uninstallation for the account: status $STATUS"
+    status=$(uninstall_as_windows "$MYPROGS" /S)
+    [ "$status" -eq 0 ] || fail "uninstallation for the account: status $status"
+    gone "$MYPROGS"
     rm -rf "$DOCS/Brivane-8"
     nothing_installed_but "$PUBLIC/Documents/Brivane-8"
 }
 
-run_test "installer: current user, Documents moved" installer_current_user
-run_test "installer: all users" installer_all_users
+run_test "installer: each scope, from a standard account" installer_scopes
 run_test "installer: Windows 7 refused" installer_old_windows
 run_test "installer: folder not writable" installer_blocked
+run_test "installer: folders refused" installer_bad_folders
 run_test "installer: old installation elsewhere" installer_elsewhere
 run_test "installer: program running" installer_running
 run_test "installer: standard account, silent, folder and components" installer_standard_silent
 run_test "installer: standard account, elevation refused" installer_standard_refused
 run_test "installer: for all over the account's own" installer_standard_over_own
+run_test "installer: for all over the account's own in use" installer_standard_own_in_use
 run_test "installer: standard account, page by page" installer_standard_pages
 run_test "installer: for the account beside one for all" installer_standard_beside_shared

@@ -23,11 +23,9 @@ signing() {
         "$ROOT/scripts/sign-windows.sh" "$dir"/stage/Brivane-8/*.exe >/dev/null || fail "programs not signed"
     local target
     for target in x86-unicode amd64-unicode; do
-        BRIVANE_SIGN_PFX=$dir/club.pfx BRIVANE_SIGN_PASSWORD_FILE=$dir/pass \
-            makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DTARGET=$target -DCOMPRESSOR=zlib \
-            -DSIGN="$ROOT/scripts/sign-windows.sh" -DSTAGE="$dir/stage" -DOUTFILE="$dir/setup-$target.exe" \
-            -DICON="$ROOT/src/icons/brivane.ico" "$ROOT/packaging/windows/brivane-8.nsi" >/dev/null ||
-            fail "installer ($target) not built signed"
+        BRIVANE_SIGN_PFX=$dir/club.pfx BRIVANE_SIGN_PASSWORD_FILE=$dir/pass MAKENSIS_VERBOSITY=1 \
+            "$ROOT/scripts/make-installer.sh" "$VERSION" "$dir/stage" "$dir/setup-$target.exe" \
+            -DTARGET=$target -DCOMPRESSOR=zlib >/dev/null || fail "installer ($target) not built signed"
     done
 
     local file

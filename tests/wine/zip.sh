@@ -12,13 +12,19 @@ zip_package() {
     mkdir -p "$dest"
     unzip -q "$zip" -d "$dest"
     local dir="$dest/Brivane-8"
-    python3 - "$dir/LISEZMOI.txt" <<'PY' || fail "LISEZMOI.txt is not UTF-8 text with CR LF line ends"
-import sys
+    # Its version, the package names it gives included, is the project's.
+    python3 - "$dir/LISEZMOI.txt" "$VERSION" <<'PY' || fail "LISEZMOI.txt is not UTF-8 text with CR LF line ends and the version"
+import re, sys
 data = open(sys.argv[1], 'rb').read()
 assert data.startswith(b'\xef\xbb\xbf')
 text = data[3:].decode('utf-8')
 assert 'kyv8.gli' in text and 'verif' in text
 assert text.count('\r\n') == text.count('\n') > 10
+version = sys.argv[2]
+assert text.startswith('Brivane-8, version %s\r\n' % version), text[:40]
+assert '@' not in re.sub(r'[\w.-]+@[\w.-]+', '', text), 'a placeholder is left'
+names = re.findall(r'Brivane-8-([^-\s]+)-setup\.exe', text)
+assert names and set(names) == {version}, names
 PY
 
     # Programs that need no DLL beside them, only Windows' own; the program without a
@@ -36,21 +42,28 @@ PY
     done
 
     # Explorer's icon and version sheet: icon, icon group and version resources, in
-    # French, with version 8.00 and the French product name.
+    # French, with the project's version and the French product name.
     local resources
     resources=$(x86_64-w64-mingw32-objdump -p "$dir/brivane.exe" | sed -n '/The .rsrc Resource Directory/,$p')
     for type in 0x000003 0x00000e 0x000010; do
         grep -q "^0[0-9a-f]*   Entry: ID: $type," <<<"$resources" || fail "brivane.exe lacks resource type $type"
     done
     [ "$(grep -c 'Entry: ID: 0x00040c,' <<<"$resources")" -eq 3 ] || fail "resources not in French: $resources"
-    python3 - "$dir/brivane.exe" <<'PY' || fail "no version 8.00 with the French product name"
+    python3 - "$dir/brivane.exe" "$VERSION" <<'PY' || fail "no version $VERSION with the French product name"
 import sys
 data = open(sys.argv[1], 'rb').read()
+version = sys.argv[2]
 def has(key, value):
     return (key + '\0').encode('utf-16-le') in data and (value + '\0').encode('utf-16-le') in data
-assert has('ProductVersion', '8.00') and has('FileVersion', '8.00')
+assert has('ProductVersion', version) and has('FileVersion', version)
 assert has('ProductName', 'Brivane-8 : vérificateur de mots')
 PY
+    # windres does not tell the build what the resource includes: without a dependency
+    # of its own on version.h, a new version left the old one in an incremental build.
+    local inputs
+    inputs=$(ninja -C "$BUILD" -t query src/CMakeFiles/brivane.dir/brivane.rc.res 2>&1) ||
+        fail "ninja knows no brivane.rc.res: $inputs"
+    grep -q '/version\.h$' <<<"$inputs" || fail "brivane.exe's resource does not depend on the version: $inputs"
 
     # The manifest Windows reads before it starts each program (resource 1 of type 24):
     # the user's own rights, Windows 10 and 11, per-monitor DPI awareness as Qt sets
