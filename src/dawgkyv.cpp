@@ -16,8 +16,8 @@ DicoError::DicoError(const QString &path, const QString &cause, Kind kind)
 
 QString DicoError::summary() const
 {
-    QString text = QStringLiteral("Impossible de charger la liste de mots « %1 » : %2.")
-                       .arg(m_path, m_cause);
+    QString text =
+        QStringLiteral("Impossible de charger la liste de mots « %1 » : %2.").arg(m_path, m_cause);
     switch (m_look.look) {
     case dawgkyv::Look::Empty:
         text += QStringLiteral(" Le fichier est vide.");

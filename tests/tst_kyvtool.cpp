@@ -128,13 +128,14 @@ void tst_KyvTool::checkSaysWhatTheFileIs_data()
     QTest::addColumn<QString>("looks"); // what it is said to be
     QTest::addColumn<QString>("make");  // the command that remakes it
     QTest::newRow("a list of words in plain text")
-        << QByteArray("maison\nz\xc3\xa8" "bre\nchat\n")
+        << QByteArray("maison\nz\xc3\xa8"
+                      "bre\nchat\n")
         << QStringLiteral("Ce fichier est du texte en clair")
         << QStringLiteral("renommez-le, par exemple en « mots.txt », puis tapez « kyvtool make "
                           "mots.txt ");
-    QTest::newRow("words in capitals, one a line") << QByteArray("MAISON\r\nCHAT\r\n")
-                                                   << QStringLiteral("Ce fichier est du texte en clair")
-                                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("words in capitals, one a line")
+        << QByteArray("MAISON\r\nCHAT\r\n") << QStringLiteral("Ce fichier est du texte en clair")
+        << QStringLiteral("kyvtool make mots.txt ");
     QTest::newRow("a CSV export") << QByteArray("\"maison\";\"lieu\"\r\n")
                                   << QStringLiteral("Ce fichier est du texte en clair")
                                   << QStringLiteral("kyvtool make mots.txt ");
@@ -144,9 +145,8 @@ void tst_KyvTool::checkSaysWhatTheFileIs_data()
         << QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, 'x')
         << QStringLiteral("Ce fichier est un classeur ou document compressé")
         << QStringLiteral("« Texte CSV (.csv) »");
-    QTest::newRow("a damaged list")
-        << fixtures::wordListFile("AA,AB,AC").chopped(2) << QString()
-        << QStringLiteral("Remettez une copie intacte de la liste");
+    QTest::newRow("a damaged list") << fixtures::wordListFile("AA,AB,AC").chopped(2) << QString()
+                                    << QStringLiteral("Remettez une copie intacte de la liste");
 }
 
 void tst_KyvTool::checkSaysWhatTheFileIs()
@@ -173,9 +173,9 @@ void tst_KyvTool::checkSaysWhatTheFileIs()
 #endif
     QVERIFY2(text.contains(QString(make).replace(QStringLiteral("kyvtool "), tool + u' ')),
              qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("Pour vérifier une liste : « %1 check %2 ».")
-                               .arg(tool, list)),
-             qPrintable(text));
+    QVERIFY2(
+        text.endsWith(QStringLiteral("Pour vérifier une liste : « %1 check %2 ».").arg(tool, list)),
+        qPrintable(text));
 }
 
 // Windows hands a console program its arguments in the ANSI code page, where "Ł" and "ź"
@@ -244,9 +244,10 @@ void tst_KyvTool::checkMake(const QByteArray &input, int status, const QStringLi
     QTemporaryDir dir;
     QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
     QByteArray out, err;
-    QCOMPARE(run(QStringList{"make"} << options << dir.filePath("in.txt") << dir.filePath("kyv8.gli"),
-                 &out, &err),
-             status);
+    QCOMPARE(
+        run(QStringList{"make"} << options << dir.filePath("in.txt") << dir.filePath("kyv8.gli"),
+            &out, &err),
+        status);
     const QString errText = QString::fromUtf8(err);
     for (const QString &note : notes)
         QVERIFY2(errText.contains(note), qPrintable(errText));
@@ -395,10 +396,10 @@ void tst_KyvTool::makeReadsSpreadsheetExports_data()
                        "1 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
         << QStringList{"laissée"};
     QTest::newRow("tab-separated, quoted")
-        << QByteArray("\"maison\"\t\"d\xc3\xa9" "f\"\n\"chat\"\t\"dit \"\"miaou\"\"\"\n") << none << 0
-        << QStringList{"MAISON", "CHAT"}
-        << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des tabulations)"}
-        << noLoss;
+        << QByteArray("\"maison\"\t\"d\xc3\xa9"
+                      "f\"\n\"chat\"\t\"dit \"\"miaou\"\"\"\n")
+        << none << 0 << QStringList{"MAISON", "CHAT"}
+        << QStringList{"2 ligne(s) à plusieurs colonnes (séparées par des tabulations)"} << noLoss;
     QTest::newRow("CR only (old Mac line ends)")
         << QByteArray("maison\rchat\r\rchien") << none << 0
         << QStringList{"MAISON", "CHAT", "CHIEN"}
@@ -408,7 +409,8 @@ void tst_KyvTool::makeReadsSpreadsheetExports_data()
         << QByteArray("\"l\"\"an\";x\n\"pomme, de terre\";y\n12;z\nchat;w\n") << none << 0
         << QStringList{"CHAT"}
         << QStringList{"3 ligne(s) sur 4 laissée(s) de côté : 3 avec autre chose que des "
-                       "lettres (", "guillemets : 1", "virgule : 1", "chiffre : 1"}
+                       "lettres (",
+                       "guillemets : 1", "virgule : 1", "chiffre : 1"}
         << none;
     QTest::newRow("quotes never closed")
         << QByteArray("maison\n\"chat\nchien\n") << none << 1 << QStringList{}
@@ -416,35 +418,43 @@ void tst_KyvTool::makeReadsSpreadsheetExports_data()
 
     // « zèbre », « été », « garçon » in code page 850; « zèbre », « œuvre », « cœur »,
     // « été » in Mac Roman; the same in Windows-1252.
-    const QByteArray cp850("z\x8a" "bre\n\x82t\x82\ngar\x87on\nmaison\n");
-    const QByteArray mac("z\x8f" "bre\n\xcfuvre\nc\xcfur\n\x8et\x8e\n");
-    const QByteArray ansi("z\xe8" "bre\n\x9cuvre\nc\x9cur\n\xe9t\xe9\n");
-    QTest::newRow("CP850 (DOS), recognised") << cp850 << none << 1 << QStringList{}
+    const QByteArray cp850("z\x8a"
+                           "bre\n\x82t\x82\ngar\x87on\nmaison\n");
+    const QByteArray mac("z\x8f"
+                         "bre\n\xcfuvre\nc\xcfur\n\x8et\x8e\n");
+    const QByteArray ansi("z\xe8"
+                          "bre\n\x9cuvre\nc\x9cur\n\xe9t\xe9\n");
+    QTest::newRow("CP850 (DOS), recognised")
+        << cp850 << none << 1 << QStringList{}
         << QStringList{"semble écrit en CP850 (DOS), et non en Windows-1252",
                        "« zŠbre » donnerait le mot ZSBRE", "c'est « zèbre »",
                        "kyvtool make --encodage cp850 "}
         << QStringList{"mots écrits"};
     QTest::newRow("CP850, named") << cp850 << QStringList{"--encodage", "cp850"} << 0
-        << QStringList{"ZEBRE", "ETE", "GARCON", "MAISON"} << QStringList{} << noLoss;
-    QTest::newRow("Mac Roman, recognised") << mac << none << 1 << QStringList{}
+                                  << QStringList{"ZEBRE", "ETE", "GARCON", "MAISON"}
+                                  << QStringList{} << noLoss;
+    QTest::newRow("Mac Roman, recognised")
+        << mac << none << 1 << QStringList{}
         << QStringList{"semble écrit en Mac Roman, et non en Windows-1252",
                        "donnerait le mot IUVRE", "kyvtool make --encodage macintosh "}
         << QStringList{"mots écrits"};
-    QTest::newRow("Mac Roman, named") << mac << QStringList{"--encodage=macintosh"} << 0
+    QTest::newRow("Mac Roman, named")
+        << mac << QStringList{"--encodage=macintosh"} << 0
         << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"} << QStringList{} << noLoss;
-    QTest::newRow("Windows-1252 stays Windows-1252") << ansi << none << 0
-        << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"}
+    QTest::newRow("Windows-1252 stays Windows-1252")
+        << ansi << none << 0 << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"}
         << QStringList{"4 ligne(s) n'étaient pas en UTF-8 et ont été lues en Windows-1252"}
         << QStringList{"semble écrit"};
-    QTest::newRow("Windows-1252, named") << ansi << QStringList{"--encodage", "windows-1252"} << 0
+    QTest::newRow("Windows-1252, named")
+        << ansi << QStringList{"--encodage", "windows-1252"} << 0
         << QStringList{"ZEBRE", "OEUVRE", "COEUR", "ETE"} << QStringList{} << noLoss;
     QTest::newRow("UTF-8 named: other lines refused")
         << QByteArray("\xc3\xa9t\xc3\xa9\ngar\xe7on\n") << QStringList{"--encodage", "UTF-8"} << 0
         << QStringList{"ETE"}
         << QStringList{"1 ligne(s) sur 2 laissée(s) de côté : 1 qui n'étaient pas en UTF-8"}
         << QStringList{"Windows-1252"};
-    QTest::newRow("unknown encoding") << ansi << QStringList{"--encodage", "ebcdic"} << 2
-        << QStringList{}
+    QTest::newRow("unknown encoding")
+        << ansi << QStringList{"--encodage", "ebcdic"} << 2 << QStringList{}
         << QStringList{"Encodage inconnu : « ebcdic »", "cp850", "macintosh", "Usage"} << none;
 }
 
@@ -472,8 +482,8 @@ void tst_KyvTool::makeWritesOnlyFiles_data()
     QTest::newRow("a folder") << QString() << QStringLiteral("-d")
                               << QStringLiteral("c'est un dossier");
     // The null device's numbers, as a node of the test's own (root only).
-    QTest::newRow("a device") << QStringLiteral("mknod \"$DIR/out\" c 1 3")
-                              << QStringLiteral("-c") << QStringLiteral("c'est un périphérique");
+    QTest::newRow("a device") << QStringLiteral("mknod \"$DIR/out\" c 1 3") << QStringLiteral("-c")
+                              << QStringLiteral("c'est un périphérique");
 }
 
 void tst_KyvTool::makeWritesOnlyFiles()

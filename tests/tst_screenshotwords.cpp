@@ -101,8 +101,8 @@ void tst_ScreenshotWords::quickCheck()
     QCOMPARE(w.tb_input->text(), word);
     QVERIFY(fixtures::play(w.tb_input, {QStringLiteral("enter")}));
     QCOMPARE(w.styleSheet(), listed ? kLime : kRed);
-    QCOMPARE(w.tb_input->text(), word.toUpper() + (listed ? QStringLiteral(" > V")
-                                                          : QStringLiteral(" > X")));
+    QCOMPARE(w.tb_input->text(),
+             word.toUpper() + (listed ? QStringLiteral(" > V") : QStringLiteral(" > X")));
 }
 
 void tst_ScreenshotWords::judging_data()
@@ -125,8 +125,8 @@ void tst_ScreenshotWords::judging()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     const QString before = d.lbl_instruct->text();
-    QVERIFY(fixtures::play(d.tb_words, {QStringLiteral("t:") + move,
-                                        QStringLiteral("enter@1000")}));
+    QVERIFY(
+        fixtures::play(d.tb_words, {QStringLiteral("t:") + move, QStringLiteral("enter@1000")}));
     QVERIFY2(d.tb_words->styleSheet() == kYellow,
              qPrintable(QStringLiteral("not announced: ") + d.lbl_instruct->text()));
     QCOMPARE(d.tb_words->text(),

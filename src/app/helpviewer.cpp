@@ -59,8 +59,8 @@ void setHelpViewerProgram(const QString &program)
 QString helpViewerFailure(const QString &program)
 {
     const bool bare = !program.contains(u'/') && !program.contains(u'\\');
-    const bool found = bare ? !QStandardPaths::findExecutable(program).isEmpty()
-                            : QFileInfo(program).isFile();
+    const bool found =
+        bare ? !QStandardPaths::findExecutable(program).isEmpty() : QFileInfo(program).isFile();
     const QString shown = QDir::toNativeSeparators(program);
     if (found) {
         return QStringLiteral("L'aide ne peut pas s'ouvrir : le visualiseur d'aide « %1 » n'a pas "

@@ -323,8 +323,8 @@ int reportStartupFailure(int &argc, char **argv, const DicoError &error)
         advice += QStringLiteral("\n\n") + trialAdvice(here, QDir::homePath(), executableFolder());
     // A damaged list, or a file that is none: what it seems to be is said with its cause,
     // and the box ends with how to remake and check it.
-    if (!error.advice().isEmpty())
-        advice += QStringLiteral("\n\n") + error.advice();
+    if (const QString remake = error.advice(); !remake.isEmpty())
+        advice += QStringLiteral("\n\n") + remake;
     console::printErrorLine(message);
     console::printErrorLine(advice);
     if (!displayReachable())

@@ -273,49 +273,43 @@ PackedStream decodePieces(ReadPiece &&readPiece, std::size_t sizeHint, const QSt
     std::size_t packed = 0;
     QByteArray head;
     std::size_t fileSize = 0;
-    // A file that is no Base64 text is told by its first bytes.
-    const auto sayWhatItLooksLike = [&](DicoError &e) {
-        if (e.kind() == DicoError::Kind::Damaged)
-            e.setLook(lookOf(head, fileSize));
-    };
-    for (;;) {
-        const std::size_t got = readPiece(piece.get(), kPiece);
-        if (got == 0)
-            break;
-        if (std::size_t(head.size()) < kLookHead)
-            head.append(piece.get(), qsizetype(std::min(got, kLookHead - std::size_t(head.size()))));
-        fileSize += got;
-        const std::size_t most = (got + 3) / 4 * 3 + 3;
-        // The stream and its text, never much smaller, are held together while it is
-        // inflated: a stream past half the limit cannot be loaded. Stop reading now,
-        // whether the file is huge or a pipe that never ends.
-        if (checkedAdd(packed, most) > limit / 2)
-            throw PastMemoryShare();
-        const std::size_t needed = checkedAdd(room, checkedAdd(packed, most));
-        if (needed > block.size()) {
-            // More than the file's size promised: what is there at the end counts.
-            TextBlock bigger(checkedAdd(room, checkedMul(checkedAdd(packed, most), 2)), room);
-            std::memcpy(bigger.data() + room, block.data() + room, packed);
-            block = std::move(bigger);
-            present = room;
-        }
-        if (needed > present) {
-            const std::size_t to =
-                std::min(block.size(), std::max(needed, present + kPrefaultStep));
-            block.prefault(present, to);
-            present = to;
-        }
-        try {
-            packed += decoder.feed(piece.get(), got, block.data() + room + packed);
-        } catch (DicoError &e) {
-            sayWhatItLooksLike(e);
-            throw;
-        }
-    }
     try {
+        for (;;) {
+            const std::size_t got = readPiece(piece.get(), kPiece);
+            if (got == 0)
+                break;
+            if (std::size_t(head.size()) < kLookHead)
+                head.append(piece.get(),
+                            qsizetype(std::min(got, kLookHead - std::size_t(head.size()))));
+            fileSize += got;
+            const std::size_t most = (got + 3) / 4 * 3 + 3;
+            // The stream and its text, never much smaller, are held together while it is
+            // inflated: a stream past half the limit cannot be loaded. Stop reading now,
+            // whether the file is huge or a pipe that never ends.
+            if (checkedAdd(packed, most) > limit / 2)
+                throw PastMemoryShare();
+            const std::size_t needed = checkedAdd(room, checkedAdd(packed, most));
+            if (needed > block.size()) {
+                // More than the file's size promised: what is there at the end counts.
+                TextBlock bigger(checkedAdd(room, checkedMul(checkedAdd(packed, most), 2)), room);
+                std::memcpy(bigger.data() + room, block.data() + room, packed);
+                block = std::move(bigger);
+                present = room;
+            }
+            if (needed > present) {
+                const std::size_t to =
+                    std::min(block.size(), std::max(needed, present + kPrefaultStep));
+                block.prefault(present, to);
+                present = to;
+            }
+            packed += decoder.feed(piece.get(), got, block.data() + room + packed);
+        }
         decoder.finish();
     } catch (DicoError &e) {
-        sayWhatItLooksLike(e);
+        // A file that is no Base64 text is told by its first bytes. (The reader's own
+        // failures are not about what the file holds, and are left as they are.)
+        if (e.kind() == DicoError::Kind::Damaged)
+            e.setLook(lookOf(head, fileSize));
         throw;
     }
     return {std::move(block), room, packed, std::move(head), fileSize};

@@ -48,10 +48,11 @@ const char *deflateData(const char *data, std::size_t size, const QString &path)
     const unsigned cmf = static_cast<unsigned char>(data[0]);
     const unsigned flg = static_cast<unsigned char>(data[1]);
     if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0)
-        throw damagedList(path, QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
+        throw damagedList(path,
+                          QStringLiteral("en-tête zlib incorrect (ce n'est pas un flux zlib)"));
     if (flg & 0x20)
         throw damagedList(path,
-                        QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
+                          QStringLiteral("flux zlib à dictionnaire prédéfini, non pris en charge"));
     return data + 2;
 }
 
@@ -74,8 +75,8 @@ bool inflateInto(libdeflate_decompressor *d, const char *deflate, std::size_t de
     const std::uint32_t stored = std::uint32_t(sum[0]) << 24 | std::uint32_t(sum[1]) << 16 |
                                  std::uint32_t(sum[2]) << 8 | std::uint32_t(sum[3]);
     if (libdeflate_adler32(1, out, produced) != stored)
-        throw damagedList(path,
-                        QStringLiteral("somme de contrôle zlib incorrecte (données endommagées)"));
+        throw damagedList(
+            path, QStringLiteral("somme de contrôle zlib incorrecte (données endommagées)"));
     if (rest > 4)
         throw damagedList(path, QStringLiteral("données en trop après le flux zlib"));
     return true;

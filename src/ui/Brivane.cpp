@@ -154,8 +154,7 @@ void mainWindow::on_actionAide_triggered()
         // Otherwise the command would seem to do nothing at all. Not exec(): nothing
         // waits on the box.
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivane-8 : aide"),
-                                    helpViewerFailure(helpViewerProgram()), QMessageBox::Ok,
-                                    this);
+                                    helpViewerFailure(helpViewerProgram()), QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;

@@ -326,8 +326,7 @@ void dlg_autoarbitre::_resetUi()
     _judgestate = 0;
     _holdWarning = false;
     // Between two challenges: room may have come back since a judgement was refused.
-    if (_log.waiting() > 0)
-        _log.writeWaiting();
+    _log.writeWaiting();
     // setText, not clear(): clear() is an edit that Ctrl+Z undoes, which would bring
     // the judged words back into the editable field.
     tb_words->setText(QString());
