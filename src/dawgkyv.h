@@ -26,6 +26,9 @@ public:
     // Number of distinct entries, the empty word included when the text makes one.
     std::size_t size() const { return dico.size(); }
 
+    // The list's fingerprint (listwriter.h): the same for two lists of the same words.
+    QString fingerprint() const;
+
 private:
     WordSet dico;
 };
