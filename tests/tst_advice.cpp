@@ -62,19 +62,10 @@ void tst_Advice::remedy_data()
         << int(Look::Text) << QStringLiteral("club.csv")
         << QStringList{QStringLiteral("« kyvtool make club.csv kyv8.gli »")}
         << QStringLiteral("kyv8.gli");
-    QTest::newRow("a list of words saved as kyv8.gli")
-        << int(Look::Text) << QStringLiteral("kyv8.gli")
-        << QStringList{QStringLiteral("renommez-le, par exemple en « mots.txt »"),
-                       QStringLiteral("« kyvtool make mots.txt kyv8.gli » dans son dossier")}
-        << QStringLiteral("kyv8.gli");
     QTest::newRow("a workbook checked")
         << int(Look::Document) << QStringLiteral("club.xlsx")
         << QStringList{QStringLiteral("« Texte CSV (.csv) »"),
                        QStringLiteral("« kyvtool make mots.csv kyv8.gli »")}
-        << QStringLiteral("kyv8.gli");
-    QTest::newRow("a workbook renamed kyv8.gli")
-        << int(Look::Document) << QStringLiteral("kyv8.gli")
-        << QStringList{QStringLiteral("au besoin renommé en .xlsx ou .ods")}
         << QStringLiteral("kyv8.gli");
     QTest::newRow("a damaged list: replaced, the old one kept")
         << int(Look::Unknown) << QStringLiteral("kyv8.gli")

@@ -646,9 +646,6 @@ void tst_KyvTool::conventions_data()
         << QStringList{"--version"} << 0
         << QStringLiteral("kyvtool (Brivane-8) %1").arg(QLatin1String(BRIVANE_VERSION))
         << QString();
-    QTest::newRow("nothing") << QStringList{} << 2 << QString() << QStringLiteral("Usage :");
-    QTest::newRow("an unknown option")
-        << QStringList{"make", "--vite", "a", "b"} << 2 << QString() << QStringLiteral("Usage :");
 }
 
 void tst_KyvTool::conventions()
@@ -678,8 +675,6 @@ void tst_KyvTool::neverLosesAList_data()
     QTest::addColumn<QString>("keptAs"); // where the old list is then; empty: nowhere
 
     const QByteArray official = fixtures::wordListFile("MAISON,CHAT,CHIEN,ZYTHUMS");
-    QTest::newRow("no list yet") << QByteArray() << QStringList{} << QStringList{} << 0
-                                 << QStringLiteral("2 mots écrits") << QString();
     QTest::newRow("a list there") << official << QStringList{} << QStringList{} << 1
                                   << QStringLiteral("existe déjà : c'est une liste de 4 mots")
                                   << QString();

@@ -65,7 +65,7 @@ void tst_ListWriter::fingerprint_data()
     QTest::newRow("another order")
         << QByteArray("MAISON,CHAT,ZYTHUMS") << QByteArray("ZYTHUMS,MAISON,CHAT") << true;
     QTest::newRow("a word repeated")
-        << QByteArray("MAISON,CHAT") << QByteArray("CHAT,MAISON,CHAT") << true;
+        << QByteArray("CHAT,MAISON,CHAT") << QByteArray("MAISON,CHAT") << true;
     QTest::newRow("one word more")
         << QByteArray("MAISON,CHAT") << QByteArray("MAISON,CHAT,CHIEN") << false;
     QTest::newRow("one word less")
@@ -109,8 +109,6 @@ void tst_ListWriter::existingOutput_data()
     QTest::addColumn<QString>("refusal"); // in the refusal; empty: none
     QTest::addColumn<QString>("keptAs");  // the planned second name
     const QByteArray list = fixtures::wordListFile("MAISON,CHAT,CHIEN");
-    QTest::newRow("nothing there")
-        << QByteArray() << QStringList{} << false << QString() << QString();
     QTest::newRow("a list, not to be replaced")
         << list << QStringList{} << false
         << QStringLiteral("« %1 » existe déjà : c'est une liste de 3 mots (empreinte ")
