@@ -574,7 +574,7 @@ void tst_KyvTool::throughPipes_data()
     QTest::newRow("make from a pipe, UTF-16 in two writes")
         << QStringLiteral("{ printf '\\377'; printf '\\376m\\0o\\0t\\0\\n\\0'; } | "
                           "\"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\"")
-        << 0 << QStringLiteral("1 mot écrit dans ");
+        << 0 << QStringLiteral("1 mot écrit dans %1/o.gli (empreinte ");
     QTest::newRow("named pipe nobody writes to")
         << QStringLiteral("mkfifo \"$DIR/fifo\" && \"$KYVTOOL\" check \"$DIR/fifo\"") << 1
         << QStringLiteral("aucun programme n'écrit");
@@ -594,6 +594,7 @@ void tst_KyvTool::throughPipes()
     QVERIFY(fixtures::writeFile(dir.filePath("kyv8.gli"), fixtures::wordListFile("AA,AB,AC")));
     QByteArray out, err;
     QCOMPARE(shell(dir.path(), command, &out, &err), status);
+    expected.replace(QLatin1String("%1"), dir.path());
     const QString text = QString::fromUtf8(status == 0 ? out : err);
     QVERIFY2(text.contains(expected), qPrintable(text + QString::fromUtf8(err)));
 }

@@ -9,7 +9,6 @@
 #include "version.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <new>
 #include <optional>
@@ -95,14 +94,8 @@ int makeList(const MakeArguments &args)
         err(plan.refusal);
         return 1;
     }
-    // The left-out lines' file is new, or nothing is done.
-    if (!args.rejects.isEmpty() &&
-        (QFileInfo::exists(args.rejects) || QFileInfo(args.rejects).isSymLink() ||
-         QFileInfo(args.rejects).absoluteFilePath() == QFileInfo(args.output).absoluteFilePath())) {
-        err(QStringLiteral("« %1 » existe déjà, ou c'est la liste à écrire : kyvtool n'écrit les "
-                           "lignes laissées de côté que dans un nouveau fichier. Rien n'a été "
-                           "écrit ; donnez un autre nom après --rejets.")
-                .arg(args.rejects));
+    if (const QString refused = refuseNewFile(args.rejects, args.output); !refused.isEmpty()) {
+        err(refused);
         return 1;
     }
     QFile in(args.input);
@@ -127,10 +120,11 @@ int makeList(const MakeArguments &args)
     QList<QByteArray> words;
     for (const QString &w : read.words)
         words << w.toLatin1();
+    const QString count = read.words.size() == 1
+                              ? QStringLiteral("1 mot écrit")
+                              : QStringLiteral("%1 mots écrits").arg(read.words.size());
     console::printLine(
-        (read.words.size() == 1 ? QStringLiteral("1 mot écrit dans %2 (empreinte %3)")
-                                : QStringLiteral("%1 mots écrits dans %2 (empreinte %3)"))
-            .arg(QString::number(read.words.size()), args.output, fingerprint(words)));
+        QStringLiteral("%1 dans %2 (empreinte %3)").arg(count, args.output, fingerprint(words)));
     if (!written.keptAs.isEmpty())
         console::printLine(QStringLiteral("L'ancien fichier, %1, est gardé sous « %2 ».")
                                .arg(plan.existing, written.keptAs));
@@ -142,9 +136,11 @@ int makeList(const MakeArguments &args)
             err(rejects.error);
             return 1;
         }
-        err(QStringLiteral("Les %1 ligne(s) laissée(s) de côté sont dans « %2 ».")
-                .arg(read.leftOut.size())
-                .arg(args.rejects));
+        err(read.leftOut.isEmpty()
+                ? QStringLiteral("Aucune ligne n'a été laissée de côté : « %1 » est vide.")
+                      .arg(args.rejects)
+                : QStringLiteral("Les %1 ligne(s) laissée(s) de côté sont dans « %2 ».")
+                      .arg(QString::number(read.leftOut.size()), args.rejects));
     }
     return 0;
 }

@@ -236,6 +236,18 @@ WriteResult writeList(const OutputPlan &plan, const QByteArray &content)
     return result;
 }
 
+QString refuseNewFile(const QString &path, const QString &output)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink() &&
+                           info.absoluteFilePath() != QFileInfo(output).absoluteFilePath()))
+        return {};
+    return QStringLiteral("« %1 » existe déjà, ou c'est la liste à écrire : kyvtool n'écrit les "
+                          "lignes laissées de côté que dans un nouveau fichier. Rien n'a été "
+                          "écrit ; donnez un autre nom après --rejets.")
+        .arg(path);
+}
+
 WriteResult writeNewFile(const QString &path, const QByteArray &content)
 {
     WriteResult result;

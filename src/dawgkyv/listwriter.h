@@ -49,6 +49,10 @@ struct WriteResult
 // A file already there is first kept under plan.keptAs (a new name: never written over).
 WriteResult writeList(const OutputPlan &plan, const QByteArray &content);
 
+// Why the new file `path` (--rejets) may not be written beside the list `output`: it
+// exists, or it is the list itself. Empty when it may, and when `path` is empty.
+QString refuseNewFile(const QString &path, const QString &output);
+
 // Writes `content` to `path`, which must not exist yet: never over anything.
 WriteResult writeNewFile(const QString &path, const QByteArray &content);
 
