@@ -51,10 +51,11 @@ private:
         p.start(QStringLiteral(KYVTOOL_EXE), args);
         if (!p.waitForFinished(30000))
             return -1;
+        // Line ends as Windows writes them to a pipe, "\r\n", read as anywhere else.
         if (out)
-            *out = p.readAllStandardOutput();
+            *out = p.readAllStandardOutput().replace("\r\n", "\n");
         if (err)
-            *err = p.readAllStandardError();
+            *err = p.readAllStandardError().replace("\r\n", "\n");
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     // Runs a bash command line with $KYVTOOL and $DIR set; -1 if it does not end in time.
@@ -257,8 +258,12 @@ void tst_KyvTool::checkMake(const QByteArray &input, int status, const QStringLi
             &out, &err),
         status);
     const QString errText = QString::fromUtf8(err);
-    for (const QString &note : notes)
+    for (QString note : notes) {
+#ifdef Q_OS_WIN
+        note.replace(QStringLiteral("kyvtool make"), QStringLiteral("kyvtool.exe make"));
+#endif
         QVERIFY2(errText.contains(note), qPrintable(errText));
+    }
     for (const QString &note : notNotes)
         QVERIFY2(!errText.contains(note), qPrintable(errText));
     if (status != 0) {

@@ -3,7 +3,6 @@
 #include "dawgkyv/listmaker.h"
 
 #include <QBuffer>
-#include <QStringEncoder>
 #include <QTest>
 
 // Making a list, in the process: the words read from a file as clubs save them, in
@@ -33,12 +32,6 @@ dawgkyv::WordsRead readAll(const QByteArray &bytes,
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return dawgkyv::readWords(buffer, encoding);
-}
-
-QByteArray encoded(const char *encoding, const QString &text)
-{
-    QStringEncoder encoder(encoding);
-    return encoder(text);
 }
 
 } // namespace
@@ -108,19 +101,15 @@ void tst_ListMaker::encodings_data()
     const int none = -1;
     // Œ and ’ are where Windows-1252 alone has them: a capital Œ at a line's start, a
     // typographic apostrophe, and nothing else.
-    QTest::newRow("Windows-1252: capital Œ, then small letters")
-        << QByteArray("\x8cuvre\n\x8cil\n\x8c"
-                      "uf\n\x8c"
-                      "d\xe8me\n")
-        << int(E::Guess) << QStringList{"OEUVRE", "OEIL", "OEUF", "OEDEME"} << none;
     QTest::newRow("Windows-1252: Œ words and aujourd’hui")
-        << encoded("windows-1252",
-                   QStringLiteral("Œuvre\r\nŒil\r\nŒuf\r\nŒdème\r\naujourd’hui\r\n"))
+        << QByteArray("\x8cuvre\r\n\x8cil\r\n\x8c"
+                      "uf\r\n\x8c"
+                      "d\xe8me\r\naujourd\x92hui\r\n")
         << int(E::Guess) << QStringList{"OEUVRE", "OEIL", "OEUF", "OEDEME"} << none;
     // Read in CP850, ’ is Æ: a French capital in a line of capitals.
     QTest::newRow("Windows-1252: ’ in capitals")
-        << encoded("windows-1252", QStringLiteral("AUJOURD’HUI\nPRUD’HOMME\nMAISON\n"))
-        << int(E::Guess) << QStringList{"MAISON"} << none;
+        << QByteArray("AUJOURD\x92HUI\nPRUD\x92HOMME\nMAISON\n") << int(E::Guess)
+        << QStringList{"MAISON"} << none;
     // LibreOffice's « Europe occidentale (ISO-8859-15) »: œ at 0xBD, Œ at 0xBC.
     QTest::newRow("ISO-8859-15, guessed")
         << QByteArray("c\xbdur\n\xbcuvre\n\xe9t\xe9\nn\xbdud\n") << int(E::Guess)
@@ -129,8 +118,6 @@ void tst_ListMaker::encodings_data()
         << QByteArray("s\xbdur\n\xbc"
                       "dipe\nfa\xe7on\n")
         << int(E::Iso8859_15) << QStringList{"SOEUR", "OEDIPE", "FACON"} << none;
-    QTest::newRow("ISO-8859-15 by iconv") << encoded("ISO-8859-15", QStringLiteral("vœu\nœil\n"))
-                                          << int(E::Guess) << QStringList{"VOEU", "OEIL"} << none;
 }
 
 void tst_ListMaker::encodings()
