@@ -36,9 +36,11 @@ cmake --build --preset bench >/dev/null
 DATA=$B/bench-data
 mkdir -p "$DATA/big" "$DATA/one" "$DATA/window"
 if [ ! -s "$DATA/big/kyv8.gli" ] || [ "$WORDS" -nt "$DATA/big/kyv8.gli" ]; then
+    rm -f "$DATA/big/kyv8.gli"
     "$B/tools/kyvtool" make "$WORDS" "$DATA/big/kyv8.gli" >/dev/null
 fi
 printf 'MAISON\n' >"$DATA/one/words.txt"
+rm -f "$DATA/one/kyv8.gli"
 "$B/tools/kyvtool" make "$DATA/one/words.txt" "$DATA/one/kyv8.gli" >/dev/null
 
 BIG=$(cd "$DATA/big" && pwd)

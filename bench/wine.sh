@@ -25,6 +25,7 @@ cmake --build --preset bench --target showtime kyvtool >/dev/null
 DATA=$B/bench-data
 mkdir -p "$DATA/big" "$DATA/window"
 if [ ! -s "$DATA/big/kyv8.gli" ] || [ "$WORDS" -nt "$DATA/big/kyv8.gli" ]; then
+    rm -f "$DATA/big/kyv8.gli"
     "$B/tools/kyvtool" make "$WORDS" "$DATA/big/kyv8.gli" >/dev/null
 fi
 

@@ -1,5 +1,8 @@
 #include "dawgkyv.h"
 
+#include "dawgkyv/advice.h"
+#include "dawgkyv/listwriter.h"
+
 #include <QByteArray>
 
 #include <limits>
@@ -16,72 +19,36 @@ DicoError::DicoError(const QString &path, const QString &cause, Kind kind)
 
 QString DicoError::summary() const
 {
-    QString text =
-        QStringLiteral("Impossible de charger la liste de mots « %1 » : %2.").arg(m_path, m_cause);
+    const QString lead =
+        QStringLiteral("Impossible de charger la liste de mots « %1 » : ").arg(m_path);
+    if (!m_technical)
+        return lead + m_cause + QLatin1Char('.');
     switch (m_look.look) {
     case dawgkyv::Look::Empty:
-        text += QStringLiteral(" Le fichier est vide.");
-        break;
+        return lead + QStringLiteral("le fichier est vide.");
     case dawgkyv::Look::Text:
-        text += QStringLiteral(" Ce fichier est du texte en clair (une liste de mots, ou un "
-                               "tableau enregistré en texte), et non une liste de mots faite "
-                               "pour Brivane-8.");
-        break;
+        return lead + QStringLiteral("ce fichier est du texte en clair (une liste de mots, ou un "
+                                     "tableau enregistré en texte), et non une liste de mots "
+                                     "faite pour Brivane-8.");
     case dawgkyv::Look::Document:
-        text += QStringLiteral(" Ce fichier est un %1, et non une liste de mots faite pour "
-                               "Brivane-8.")
-                    .arg(m_look.what);
-        break;
+        return lead + QStringLiteral("ce fichier est un %1, et non une liste de mots faite pour "
+                                     "Brivane-8.")
+                          .arg(m_look.what);
     case dawgkyv::Look::Unknown:
         break;
     }
-    return text;
+    return lead + QStringLiteral("le fichier est endommagé, ou ce n'est pas une liste de mots "
+                                 "faite pour Brivane-8.");
 }
 
-QString DicoError::advice() const
+QString DicoError::technicalDetail() const
 {
-    if (m_kind != Kind::Damaged)
-        return {};
-#ifdef Q_OS_WIN
-    const QString tool = QStringLiteral("kyvtool.exe");
-#else
-    const QString tool = QStringLiteral("kyvtool");
-#endif
-    // The file's name as the user gave it, quoted only when a shell needs it.
-    QString file = m_path;
-    if (file.contains(QLatin1Char(' ')) || file.contains(QLatin1Char('\'')))
-        file = QLatin1Char('"') + file + QLatin1Char('"');
-    const auto make = [&](const char *words) {
-        return QStringLiteral("%1 make %2 %3").arg(tool, QLatin1String(words), file);
-    };
-    const QString check = QStringLiteral("%1 check %2").arg(tool, file);
-    switch (m_look.look) {
-    case dawgkyv::Look::Text:
-        return QStringLiteral("Pour en faire une liste : renommez-le, par exemple en "
-                              "« mots.txt », puis tapez « %1 » dans son dossier. Pour vérifier "
-                              "une liste : « %2 ».")
-            .arg(make("mots.txt"), check);
-    case dawgkyv::Look::Document:
-        return QStringLiteral("Pour en faire une liste : ouvrez-le dans votre tableur (au besoin "
-                              "renommé en .xlsx ou .ods), enregistrez les mots, en première "
-                              "colonne, sous le nom « mots.csv » (LibreOffice Calc : type « Texte "
-                              "CSV (.csv) » ; Excel : type « CSV UTF-8 (délimité par des "
-                              "virgules) »), puis tapez « %1 » dans son dossier. Pour vérifier une "
-                              "liste : « %2 ».")
-            .arg(make("mots.csv"), check);
-    case dawgkyv::Look::Empty:
-    case dawgkyv::Look::Unknown:
-        break;
-    }
-    return QStringLiteral("Remettez une copie intacte de la liste, ou refaites-la à partir "
-                          "d'une liste de mots en texte, un par ligne (ici « mots.txt ») : "
-                          "« %1 ». Pour vérifier une liste : « %2 ».")
-        .arg(make("mots.txt"), check);
+    return m_technical ? QStringLiteral("Détail technique : %1.").arg(m_cause) : QString();
 }
 
 QString DicoError::message() const
 {
-    const QString more = advice();
+    const QString more = dawgkyv::listAdvice(*this);
     return more.isEmpty() ? summary() : summary() + QLatin1Char('\n') + more;
 }
 
@@ -138,11 +105,11 @@ Dico::Dico(const QString &path)
         dico = WordSet(std::move(text), textSize);
     } catch (const dawgkyv::PastMemoryShare &) {
         // Everything taken so far is given back by now, so the report can be made.
-        throw dawgkyv::damagedList(path, dawgkyv::outOfMemoryCause());
+        throw dawgkyv::tooLargeList(path, dawgkyv::outOfMemoryCause());
     } catch (const std::bad_alloc &) {
-        throw dawgkyv::damagedList(path, dawgkyv::systemOutOfMemoryCause());
+        throw dawgkyv::tooLargeList(path, dawgkyv::systemOutOfMemoryCause());
     } catch (const std::length_error &) {
-        throw dawgkyv::damagedList(path, dawgkyv::tooLargeCause());
+        throw dawgkyv::tooLargeList(path, dawgkyv::tooLargeCause());
     }
 }
 
@@ -167,4 +134,14 @@ bool Dico::find(const QString &mot) const
     }
     const QByteArray upper = mot.toUpper().toUtf8();
     return dico.contains(std::string_view(upper.constData(), std::size_t(upper.size())));
+}
+
+QString Dico::fingerprint() const
+{
+    QList<QByteArray> words;
+    const std::vector<std::string_view> entries = dico.entries();
+    words.reserve(qsizetype(entries.size()));
+    for (const std::string_view word : entries)
+        words.append(QByteArray(word.data(), qsizetype(word.size())));
+    return dawgkyv::fingerprint(std::move(words));
 }

@@ -1,5 +1,6 @@
 #include "dawgkyv.h"
 #include "fixtures.h"
+#include "version.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,12 @@ private slots:
     void throughPipes();
     void outOfMemoryIsAFrenchCause_data();
     void outOfMemoryIsAFrenchCause();
+    void conventions_data();
+    void conventions();
+    void neverLosesAList_data();
+    void neverLosesAList();
+    void fingerprintTellsListsApart();
+    void rejectsFile();
 
 private:
     static void checkMake(const QByteArray &input, int status, const QStringList &words,
@@ -44,10 +51,11 @@ private:
         p.start(QStringLiteral(KYVTOOL_EXE), args);
         if (!p.waitForFinished(30000))
             return -1;
+        // Line ends as Windows writes them to a pipe, "\r\n", read as anywhere else.
         if (out)
-            *out = p.readAllStandardOutput();
+            *out = p.readAllStandardOutput().replace("\r\n", "\n");
         if (err)
-            *err = p.readAllStandardError();
+            *err = p.readAllStandardError().replace("\r\n", "\n");
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     // Runs a bash command line with $KYVTOOL and $DIR set; -1 if it does not end in time.
@@ -103,9 +111,10 @@ void tst_KyvTool::makesAFoldedList()
     QByteArray out;
     QCOMPARE(run({"check", dir.filePath("kyv8.gli")}, &out), 0);
     QCOMPARE(QString::fromUtf8(out.trimmed()),
-             QStringLiteral("La liste « %1 » est valide : elle contient %2 mots.")
+             QStringLiteral("La liste « %1 » est valide : elle contient %2 mots.\nEmpreinte : %3")
                  .arg(dir.filePath("kyv8.gli"))
-                 .arg(dico.size()));
+                 .arg(dico.size())
+                 .arg(dico.fingerprint()));
     QCOMPARE(dico.size(), std::size_t(7 + 200));
 }
 
@@ -130,22 +139,23 @@ void tst_KyvTool::checkSaysWhatTheFileIs_data()
     QTest::newRow("a list of words in plain text")
         << QByteArray("maison\nz\xc3\xa8"
                       "bre\nchat\n")
-        << QStringLiteral("Ce fichier est du texte en clair")
+        << QStringLiteral(": ce fichier est du texte en clair")
         << QStringLiteral("renommez-le, par exemple en « mots.txt », puis tapez « kyvtool make "
                           "mots.txt ");
     QTest::newRow("words in capitals, one a line")
-        << QByteArray("MAISON\r\nCHAT\r\n") << QStringLiteral("Ce fichier est du texte en clair")
+        << QByteArray("MAISON\r\nCHAT\r\n") << QStringLiteral(": ce fichier est du texte en clair")
         << QStringLiteral("kyvtool make mots.txt ");
     QTest::newRow("a CSV export") << QByteArray("\"maison\";\"lieu\"\r\n")
-                                  << QStringLiteral("Ce fichier est du texte en clair")
+                                  << QStringLiteral(": ce fichier est du texte en clair")
                                   << QStringLiteral("kyvtool make mots.txt ");
-    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("Le fichier est vide.")
-                                   << QStringLiteral("kyvtool make mots.txt ");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral(": le fichier est vide.")
+                                   << QStringLiteral("kyvtool make --remplacer mots.txt ");
     QTest::newRow("a renamed workbook")
         << QByteArray("PK\x03\x04\x14\0\x06\0", 8) + QByteArray(200, 'x')
-        << QStringLiteral("Ce fichier est un classeur ou document compressé")
+        << QStringLiteral(": ce fichier est un classeur ou document compressé")
         << QStringLiteral("« Texte CSV (.csv) »");
-    QTest::newRow("a damaged list") << fixtures::wordListFile("AA,AB,AC").chopped(2) << QString()
+    QTest::newRow("a damaged list") << fixtures::wordListFile("AA,AB,AC").chopped(2)
+                                    << QStringLiteral(": le fichier est endommagé")
                                     << QStringLiteral("Remettez une copie intacte de la liste");
 }
 
@@ -159,13 +169,12 @@ void tst_KyvTool::checkSaysWhatTheFileIs()
     QVERIFY(fixtures::writeFile(list, content));
     QByteArray out, err;
     QCOMPARE(run({"check", list}, &out, &err), 1);
-    const QString text = QString::fromUtf8(err).trimmed();
-    if (looks.isEmpty()) {
-        for (const char *any : {"texte en clair", "classeur", "vide."})
-            QVERIFY2(!text.contains(QLatin1String(any)), qPrintable(text));
-    } else {
-        QVERIFY2(text.contains(looks), qPrintable(text));
-    }
+    const QStringList lines = QString::fromUtf8(err).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    const QString text = lines[1];
+    // What the file looks like first, the cause in the words of its encodings last.
+    QVERIFY2(lines[0].contains(looks), qPrintable(lines[0]));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("Détail technique : ")), qPrintable(lines[2]));
 #ifdef Q_OS_WIN
     const QString tool = QStringLiteral("kyvtool.exe");
 #else
@@ -249,8 +258,12 @@ void tst_KyvTool::checkMake(const QByteArray &input, int status, const QStringLi
             &out, &err),
         status);
     const QString errText = QString::fromUtf8(err);
-    for (const QString &note : notes)
+    for (QString note : notes) {
+#ifdef Q_OS_WIN
+        note.replace(QStringLiteral("kyvtool make"), QStringLiteral("kyvtool.exe make"));
+#endif
         QVERIFY2(errText.contains(note), qPrintable(errText));
+    }
     for (const QString &note : notNotes)
         QVERIFY2(!errText.contains(note), qPrintable(errText));
     if (status != 0) {
@@ -566,7 +579,7 @@ void tst_KyvTool::throughPipes_data()
     QTest::newRow("make from a pipe, UTF-16 in two writes")
         << QStringLiteral("{ printf '\\377'; printf '\\376m\\0o\\0t\\0\\n\\0'; } | "
                           "\"$KYVTOOL\" make /dev/stdin \"$DIR/o.gli\"")
-        << 0 << QStringLiteral("1 mot écrit dans ");
+        << 0 << QStringLiteral("1 mot écrit dans %1/o.gli (empreinte ");
     QTest::newRow("named pipe nobody writes to")
         << QStringLiteral("mkfifo \"$DIR/fifo\" && \"$KYVTOOL\" check \"$DIR/fifo\"") << 1
         << QStringLiteral("aucun programme n'écrit");
@@ -586,6 +599,7 @@ void tst_KyvTool::throughPipes()
     QVERIFY(fixtures::writeFile(dir.filePath("kyv8.gli"), fixtures::wordListFile("AA,AB,AC")));
     QByteArray out, err;
     QCOMPARE(shell(dir.path(), command, &out, &err), status);
+    expected.replace(QLatin1String("%1"), dir.path());
     const QString text = QString::fromUtf8(status == 0 ? out : err);
     QVERIFY2(text.contains(expected), qPrintable(text + QString::fromUtf8(err)));
 }
@@ -622,6 +636,176 @@ void tst_KyvTool::outOfMemoryIsAFrenchCause()
     QCOMPARE(status, 1);
     QVERIFY2(text.contains(u"mémoire insuffisante pour charger la liste"), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("bad_alloc")), qPrintable(text));
+}
+
+// As console programs do: help asked for goes to the standard output, with success.
+void tst_KyvTool::conventions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // in the standard output; empty: nothing there
+    QTest::addColumn<QString>("err"); // in the error stream; empty: nothing there
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QStringLiteral("kyvtool make ")
+                            << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QStringLiteral("--remplacer") << QString();
+    QTest::newRow("--version")
+        << QStringList{"--version"} << 0
+        << QStringLiteral("kyvtool (Brivane-8) %1").arg(QLatin1String(BRIVANE_VERSION))
+        << QString();
+}
+
+void tst_KyvTool::conventions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QByteArray o, e;
+    QCOMPARE(run(args, &o, &e), status);
+    QCOMPARE(o.isEmpty(), out.isEmpty());
+    QVERIFY2(QString::fromUtf8(o).contains(out), o.constData());
+    QCOMPARE(e.isEmpty(), err.isEmpty());
+    QVERIFY2(QString::fromUtf8(e).contains(err), e.constData());
+}
+
+// The commands the README, the help, the manual page and the start-up box give make a
+// list; run on a list already there, they leave it as it was, unless told to replace
+// it, and then keep it beside the new one.
+void tst_KyvTool::neverLosesAList_data()
+{
+    QTest::addColumn<QByteArray>("there"); // kyv8.gli before; empty: none
+    QTest::addColumn<QStringList>("kept"); // files already named kyv8.gli.ancien*
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");   // on either stream
+    QTest::addColumn<QString>("keptAs"); // where the old list is then; empty: nowhere
+
+    const QByteArray official = fixtures::wordListFile("MAISON,CHAT,CHIEN,ZYTHUMS");
+    QTest::newRow("a list there") << official << QStringList{} << QStringList{} << 1
+                                  << QStringLiteral("existe déjà : c'est une liste de 4 mots")
+                                  << QString();
+    QTest::newRow("a list there, --remplacer")
+        << official << QStringList{} << QStringList{"--remplacer"} << 0
+        << QStringLiteral("une liste de 4 mots (empreinte %1), est gardé sous « %2 »")
+        << QStringLiteral("kyv8.gli.ancien");
+    QTest::newRow("--remplacer, an old list kept already")
+        << official << QStringList{"kyv8.gli.ancien"} << QStringList{"--remplacer"} << 0
+        << QStringLiteral("est gardé sous « %2 »") << QStringLiteral("kyv8.gli.ancien2");
+    QTest::newRow("a damaged list there")
+        << official.chopped(3) << QStringList{} << QStringList{} << 1
+        << QStringLiteral("c'est un fichier qui n'est pas une liste valide") << QString();
+}
+
+void tst_KyvTool::neverLosesAList()
+{
+    QFETCH(QByteArray, there);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(QString, keptAs);
+    QTemporaryDir dir;
+    const QString list = dir.filePath("kyv8.gli");
+    QVERIFY(fixtures::writeFile(dir.filePath("french"), "maison\nzèbre\n"));
+    if (!there.isEmpty())
+        QVERIFY(fixtures::writeFile(list, there));
+    for (const QString &k : kept)
+        QVERIFY(fixtures::writeFile(dir.filePath(k), "older"));
+    QByteArray out, err;
+    QCOMPARE(run(QStringList{"make"} << options << dir.filePath("french") << list, &out, &err),
+             status);
+    const QString text = QString::fromUtf8(out + err);
+    QString expected = said;
+    if (!there.isEmpty() && expected.contains(QLatin1String("%1"))) {
+        QVERIFY(fixtures::writeFile(dir.filePath("copy.gli"), there));
+        expected = expected.arg(Dico(dir.filePath("copy.gli")).fingerprint());
+        QVERIFY(QFile::remove(dir.filePath("copy.gli")));
+    }
+    expected.replace(QLatin1String("%2"), dir.filePath(keptAs));
+    QVERIFY2(text.contains(expected), qPrintable(text));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    if (status != 0) {
+        QCOMPARE(now, there);
+        QVERIFY2(text.contains(QStringLiteral("--remplacer")), qPrintable(text));
+        QVERIFY(out.isEmpty());
+    } else {
+        QCOMPARE(Dico(list).size(), std::size_t(2));
+    }
+    if (!keptAs.isEmpty()) {
+        QFile old(dir.filePath(keptAs));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), there);
+    }
+    for (const QString &k : kept) {
+        QFile older(dir.filePath(k));
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
+    }
+    // Nothing else: no temporary file left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             2 + kept.size() + (keptAs.isEmpty() ? 0 : 1) - (there.isEmpty() && status ? 1 : 0));
+}
+
+// Two clubs' lists of the same words, made from files saved differently, have the same
+// fingerprint; a word more changes it.
+void tst_KyvTool::fingerprintTellsListsApart()
+{
+    QTemporaryDir dir;
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QVERIFY(fixtures::writeFile(dir.filePath("a.txt"),
+                                "\xFF\xFE" + utf16(QStringLiteral("zèbre\r\nmaison\r\nchat\r\n"))));
+    QVERIFY(fixtures::writeFile(dir.filePath("b.csv"), "\"CHAT\";\"x\"\n\"maison\";\"y\"\n\"z\xe8"
+                                                       "bre\";\"z\"\nchat;w\n"));
+    QVERIFY(fixtures::writeFile(dir.filePath("c.txt"), "maison\nchat\nzebre\nchien\n"));
+    QStringList prints;
+    for (const char *name : {"a.txt", "b.csv", "c.txt"}) {
+        const QString list = dir.filePath(QLatin1String(name) + QStringLiteral(".gli"));
+        QByteArray out, err;
+        QCOMPARE(run({"make", dir.filePath(QLatin1String(name)), list}, &out, &err), 0);
+        QCOMPARE(run({"check", list}, &out, &err), 0);
+        const QString said = QString::fromUtf8(out);
+        const qsizetype at = said.indexOf(QStringLiteral("Empreinte : "));
+        QVERIFY2(at >= 0, qPrintable(said));
+        prints << said.mid(at + 12, 8);
+    }
+    QCOMPARE(prints[0], prints[1]);
+    QVERIFY(prints[0] != prints[2]);
+}
+
+// --rejets FICHIER: every left-out line, in a new file only.
+void tst_KyvTool::rejectsFile()
+{
+    QTemporaryDir dir;
+    QByteArray input = "maison\n";
+    for (int i = 0; i < 8; ++i)
+        input += "l'" + QByteArray::number(i) + "\n";
+    QVERIFY(fixtures::writeFile(dir.filePath("in.txt"), input));
+    QByteArray out, err;
+    QCOMPARE(run({"make", "--rejets", dir.filePath("rejets.txt"), dir.filePath("in.txt"),
+                  dir.filePath("kyv8.gli")},
+                 &out, &err),
+             0);
+    QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("ligne 2 « l'0 » (apostrophe)")),
+             err.constData());
+    QFile rejects(dir.filePath("rejets.txt"));
+    QVERIFY(rejects.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = rejects.readAll().split('\n');
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines[7], QByteArray("9\tautre chose que des lettres (apostrophe)\tl'7"));
+    rejects.close();
+
+    // An existing file is never written over: nothing is made at all.
+    QVERIFY(QFile::remove(dir.filePath("kyv8.gli")));
+    QCOMPARE(run({"make", "--rejets", dir.filePath("in.txt"), dir.filePath("in.txt"),
+                  dir.filePath("kyv8.gli")},
+                 &out, &err),
+             1);
+    QVERIFY(!QFile::exists(dir.filePath("kyv8.gli")));
+    QFile in(dir.filePath("in.txt"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), input);
 }
 
 QTEST_GUILESS_MAIN(tst_KyvTool)

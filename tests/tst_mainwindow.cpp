@@ -47,6 +47,8 @@ private slots:
     void fieldMenuStaysReadable();
     void helpViewer();
     void helpViewerThatCannotStart();
+    void helpFileMissing_data();
+    void helpFileMissing();
     void autoArbitrageReplacesTheWindow();
     void autoArbitrageWithoutLog();
 
@@ -62,6 +64,8 @@ void tst_MainWindow::initTestCase()
     registerFontSubstitutes();
     // Stand-in viewers write their arguments in the working directory.
     QVERIFY(fixtures::useWordList(m_dir, "ABC,MAISON,ZYTHUMS"));
+    QVERIFY(QDir().mkpath(QStringLiteral("doc")));
+    QVERIFY(fixtures::writeFile(QStringLiteral("doc/brivane.chm"), "ITSF"));
 }
 
 // A script of user actions, then the window as the user sees it. Steps: "t:<text>"
@@ -381,10 +385,59 @@ void tst_MainWindow::helpViewerThatCannotStart()
     QTRY_VERIFY(!running);
 }
 
+// Without its help file, or with a link to a help file no longer there, no viewer is
+// started: the program's own box names the file and the folder it should be in.
+void tst_MainWindow::helpFileMissing_data()
+{
+    QTest::addColumn<QString>("make"); // what doc/brivane.chm is in the working folder
+    QTest::newRow("no doc folder") << QString();
+    QTest::newRow("a link to a help file removed") << QStringLiteral("link");
+    QTest::newRow("a folder of that name") << QStringLiteral("folder");
+}
+
+void tst_MainWindow::helpFileMissing()
+{
+    QFETCH(QString, make);
+    QTemporaryDir work;
+    QVERIFY(QDir::setCurrent(work.path()));
+    if (make == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(QStringLiteral("doc")));
+#ifdef Q_OS_WIN
+        QSKIP("a symbolic link needs rights a test does not have");
+#else
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("gone.chm")),
+                            QStringLiteral("doc/brivane.chm")));
+#endif
+    } else if (make == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(QStringLiteral("doc/brivane.chm")));
+    }
+    setHelpViewerProgram(QStringLiteral(FAKEVIEWER_EXE));
+    mainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.actionAide->trigger();
+    QVERIFY(!w.paide);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = w.findChild<QMessageBox *>()) && box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Brivane-8 : aide"));
+    const QString file = QDir::toNativeSeparators(QStringLiteral("doc/brivane.chm"));
+    QVERIFY2(box->text().contains(QStringLiteral("« %1 » manque").arg(file)),
+             qPrintable(box->text()));
+    QVERIFY2(box->text().contains(
+                 QStringLiteral("« %1 »").arg(QDir::toNativeSeparators(QDir::currentPath()))),
+             qPrintable(box->text()));
+    box->close();
+    // No viewer wrote its arguments here.
+    QVERIFY(QDir(work.path()).entryList({QStringLiteral("viewer-*")}).isEmpty());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
 void tst_MainWindow::autoArbitrageReplacesTheWindow()
 {
     QTemporaryDir work;
     QVERIFY(QDir::setCurrent(work.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("doc")));
+    QVERIFY(fixtures::writeFile(QStringLiteral("doc/brivane.chm"), "ITSF"));
     setHelpViewerProgram(QStringLiteral(FAKEVIEWER_EXE));
     mainWindow w;
     w.show();

@@ -14,8 +14,6 @@ class tst_Startup : public QObject
 private slots:
     void advice_data();
     void advice();
-    void trial_data();
-    void trial();
     void installedWorkingFolderRead();
     void helpMarkRemovedOnlyWhenTheProgramsOwn_data();
     void helpMarkRemovedOnlyWhenTheProgramsOwn();
@@ -70,78 +68,6 @@ void tst_Startup::advice()
     for (const QString &s : notSaid)
         QVERIFY2(!text.contains(s), qPrintable(text));
     // Never to the program's side: an installed program's folder is not the user's.
-    QVERIFY2(!text.contains(QStringLiteral("brivane.exe")) &&
-                 !text.contains(QStringLiteral("à côté")),
-             qPrintable(text));
-}
-
-// How to try the program without the official list: the command to type, with the
-// paths of this folder, and where to read more.
-void tst_Startup::trial_data()
-{
-    QTest::addColumn<QString>("working"); // under a temporary home
-    QTest::addColumn<bool>("toolBeside"); // kyvtool stands beside the program
-    QTest::addColumn<bool>("help");       // doc/brivane.chm is in the working folder
-    QTest::addColumn<QStringList>("said");
-
-#ifdef Q_OS_WIN
-    QTest::newRow("installed, help in the working folder")
-        << QStringLiteral("Documents/Brivane-8") << true << true
-        << QStringList{QStringLiteral("\"%PROGRAM%\\kyvtool.exe\" make mots.txt kyv8.gli"),
-                       QStringLiteral("fichier texte de mots, un par ligne"),
-                       QStringLiteral("LISEZMOI.txt et l'aide")};
-    QTest::newRow("unzipped, the program in its working folder")
-        << QString() << true << false
-        << QStringList{QStringLiteral("\nkyvtool.exe make mots.txt kyv8.gli\n"),
-                       QStringLiteral("LISEZMOI.txt en dit plus.")};
-#else
-    // The shell finds an installed kyvtool by its name; a built one is named by its path.
-    const bool onPath = !QStandardPaths::findExecutable(QStringLiteral("kyvtool")).isEmpty();
-    QTest::newRow("the launcher's folder, help linked")
-        << QStringLiteral("Brivane-8") << false << true
-        << QStringList{QStringLiteral("\nkyvtool make /usr/share/dict/french "
-                                      "~/Brivane-8/kyv8.gli\n"),
-                       QStringLiteral("paquet wfrench"),
-                       QStringLiteral("L'aide, « ~/Brivane-8/doc/brivane.chm »"),
-                       QStringLiteral("man kyvtool")};
-    QTest::newRow("a folder of one's own, with a space, no help")
-        << QStringLiteral("mes listes/club") << false << false
-        << QStringList{
-               QStringLiteral("kyvtool make /usr/share/dict/french ~/'mes listes/club/kyv8.gli'"),
-               QStringLiteral("« man kyvtool » en dit plus.")};
-    QTest::newRow("a built program, kyvtool beside it")
-        << QStringLiteral("Brivane-8") << true << false
-        << QStringList{onPath ? QStringLiteral("\nkyvtool make ")
-                              : QStringLiteral("%PROGRAM%/kyvtool make ")};
-#endif
-}
-
-void tst_Startup::trial()
-{
-    QFETCH(QString, working);
-    QFETCH(bool, toolBeside);
-    QFETCH(bool, help);
-    QFETCH(QStringList, said);
-    QTemporaryDir home, program;
-    QVERIFY(home.isValid() && program.isValid());
-    const QString folder = working.isEmpty() ? program.path() : home.filePath(working);
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("/doc")));
-    if (help) {
-        QFile chm(folder + QStringLiteral("/doc/brivane.chm"));
-        QVERIFY(chm.open(QIODevice::WriteOnly));
-    }
-    if (toolBeside) {
-        QFile tool(program.filePath(QStringLiteral(KYVTOOL_NAME)));
-        QVERIFY(tool.open(QIODevice::WriteOnly));
-        tool.close();
-        QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
-    }
-    const QString text = trialAdvice(folder, home.path(), program.path());
-    for (QString s : said) {
-        s.replace(QLatin1String("%PROGRAM%"), QDir::toNativeSeparators(program.path()));
-        QVERIFY2(text.contains(s), qPrintable(text + QStringLiteral("\n---\n") + s));
-    }
-    // Never to the program's side for the list itself.
     QVERIFY2(!text.contains(QStringLiteral("brivane.exe")) &&
                  !text.contains(QStringLiteral("à côté")),
              qPrintable(text));

@@ -84,6 +84,27 @@ QString helpViewerFailure(const QString &program)
 #endif
 }
 
+QString helpFileMissing(const QString &helpFile, const QString &workingFolder)
+{
+    QString file = QDir::toNativeSeparators(helpFile);
+    if (file.startsWith(QStringLiteral(".") + QDir::separator()))
+        file = file.mid(2);
+    const QString folder = QDir::toNativeSeparators(workingFolder);
+#ifdef Q_OS_WIN
+    return QStringLiteral("L'aide ne peut pas s'ouvrir : le fichier d'aide « %1 » manque dans le "
+                          "dossier de travail de Brivane-8, « %2 ». L'installateur l'y met, et "
+                          "l'archive zip le contient : réinstallez Brivane-8, ou copiez-y ce "
+                          "fichier.")
+        .arg(file, folder);
+#else
+    return QStringLiteral("L'aide ne peut pas s'ouvrir : le fichier d'aide « %1 » manque dans le "
+                          "dossier de travail de Brivane-8, « %2 ». Le lanceur brivane-8 (l'entrée "
+                          "de menu « Brivane-8 ») l'y relie à l'aide installée : lancez Brivane-8 "
+                          "par lui, ou copiez-y ce fichier.")
+        .arg(file, folder);
+#endif
+}
+
 QString helpFilePath()
 {
     const QChar sep = QDir::separator();

@@ -13,6 +13,11 @@ void setHelpViewerProgram(const QString &program);
 // missing and how to install it, or that it would not run.
 QString helpViewerFailure(const QString &program);
 
+// What the user is told, in French, when the help file `helpFile` (helpFilePath()) is not
+// in the working folder `workingFolder`: which file is missing, where, and how to put it
+// back.
+QString helpFileMissing(const QString &helpFile, const QString &workingFolder);
+
 // "doc" and "brivane.chm" under the working directory, with the platform's separator
 // (".\doc\brivane.chm" on Windows).
 QString helpFilePath();

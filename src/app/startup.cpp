@@ -2,6 +2,7 @@
 
 #include "app/qttranslation.h"
 #include "dawgkyv.h"
+#include "dawgkyv/advice.h"
 #include "platform/console.h"
 #include "platform/programfile.h"
 
@@ -139,66 +140,6 @@ QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFol
         .arg(here);
 }
 
-QString trialAdvice(const QString &workingFolder, const QString &homeFolder,
-                    const QString &programFolder)
-{
-    const QDir here(workingFolder);
-    // The help as the launcher or the installer links or copies it into the folder.
-    const bool helpHere = QFileInfo::exists(here.filePath(QStringLiteral("doc/brivane.chm")));
-#ifdef Q_OS_WIN
-    Q_UNUSED(homeFolder);
-    // In a command prompt opened in the working folder, where the list must go.
-    QString tool = QStringLiteral("kyvtool.exe");
-    if (!programFolder.isEmpty() && !sameFolder(programFolder, workingFolder))
-        tool =
-            QLatin1Char('"') +
-            QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("kyvtool.exe"))) +
-            QLatin1Char('"');
-    return QStringLiteral("Pour essayer Brivane-8 en attendant la liste officielle, faites-en une "
-                          "à partir d'un fichier texte de mots, un par ligne (ici « mots.txt »), "
-                          "avec kyvtool.exe, qui est dans le dossier du programme : dans une "
-                          "invite de commandes ouverte dans le dossier de travail, tapez\n"
-                          "%1 make mots.txt kyv8.gli\n%2")
-        .arg(tool, helpHere ? QStringLiteral("LISEZMOI.txt et l'aide (doc\\brivane.chm, dans le "
-                                             "dossier de travail) en disent plus.")
-                            : QStringLiteral("LISEZMOI.txt en dit plus."));
-#else
-    // "kyvtool" where the shell finds it (the Debian package puts it in /usr/games), else
-    // the one beside the program.
-    QString tool = QStringLiteral("kyvtool");
-    const QString beside = QDir(programFolder).filePath(tool);
-    if (QStandardPaths::findExecutable(tool).isEmpty() && !programFolder.isEmpty() &&
-        QFileInfo(beside).isExecutable())
-        tool = beside;
-    // Under the home folder, as "~/…": shorter, and what the user knows it by.
-    const QString home = QDir(homeFolder).absolutePath();
-    auto fromHome = [&](const QString &path) {
-        return !homeFolder.isEmpty() && path.startsWith(home + QLatin1Char('/'))
-                   ? QStringLiteral("~") + path.mid(home.size())
-                   : path;
-    };
-    const QString list = fromHome(here.filePath(QStringLiteral("kyv8.gli")));
-    // Quoted for the shell, but for "~", which a shell only expands unquoted.
-    auto quoted = [](const QString &path) {
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./~+-]+$"));
-        if (plain.match(path).hasMatch())
-            return path;
-        QString q = path;
-        q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-        if (q.startsWith(QLatin1String("~/")))
-            return QStringLiteral("~/'") + q.mid(2) + QLatin1Char('\'');
-        return QLatin1Char('\'') + q + QLatin1Char('\'');
-    };
-    return QStringLiteral("Pour essayer Brivane-8 en attendant la liste officielle, faites-en une "
-                          "à partir de la liste française de Debian (paquet wfrench) :\n"
-                          "%1 make /usr/share/dict/french %2\n%3")
-        .arg(quoted(tool), quoted(list),
-             helpHere ? QStringLiteral("L'aide, « %1 », et « man kyvtool » en disent plus.")
-                            .arg(fromHome(here.filePath(QStringLiteral("doc/brivane.chm"))))
-                      : QStringLiteral("« man kyvtool » en dit plus."));
-#endif
-}
-
 QString installedWorkingFolder()
 {
 #ifdef Q_OS_WIN
@@ -320,10 +261,11 @@ int reportStartupFailure(int &argc, char **argv, const DicoError &error)
     // No list at all yet: how to try the program meanwhile. Not for a damaged list, nor
     // where the user is sent to another folder.
     if (!missingInProgramFolder && !QFileInfo::exists(QStringLiteral("kyv8.gli")))
-        advice += QStringLiteral("\n\n") + trialAdvice(here, QDir::homePath(), executableFolder());
+        advice += QStringLiteral("\n\n") +
+                  dawgkyv::trialAdvice(here, QDir::homePath(), executableFolder());
     // A damaged list, or a file that is none: what it seems to be is said with its cause,
     // and the box ends with how to remake and check it.
-    if (const QString remake = error.advice(); !remake.isEmpty())
+    if (const QString remake = dawgkyv::listAdvice(error); !remake.isEmpty())
         advice += QStringLiteral("\n\n") + remake;
     console::printErrorLine(message);
     console::printErrorLine(advice);

@@ -19,14 +19,6 @@ int reportStartupFailure(int &argc, char **argv, const DicoError &error);
 QString startupAdvice(const QString &workingFolder, bool listMissingInProgramFolder,
                       const QString &installedWorkingFolder);
 
-// How to make a list to try the program with, while the official one has not come:
-// with kyvtool, from Debian's French word list (wfrench) or, on Windows, from a text
-// file of words; the help and LISEZMOI say more. `workingFolder` is where the list goes,
-// `homeFolder` the user's own (to write "~" for it), `programFolder` the program's own
-// (where kyvtool is beside it, or empty when unknown).
-QString trialAdvice(const QString &workingFolder, const QString &homeFolder,
-                    const QString &programFolder);
-
 // The working folder that the Windows installer recorded ("DossierDeTravail" under
 // Software\Brivane-8, the user's own first, then the machine's); empty when there is
 // none, and elsewhere than on Windows.

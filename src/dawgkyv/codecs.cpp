@@ -95,7 +95,7 @@ std::size_t textCeiling(std::size_t stream)
 {
     if (ceiling < kLimit)
         throw PastMemoryShare();
-    throw damagedList(path, tooLargeCause());
+    throw tooLargeList(path, tooLargeCause());
 }
 
 // Inflates into blocks of their own, from `capacity` bytes of room on, four times as

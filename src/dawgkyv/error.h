@@ -17,6 +17,11 @@ public:
 
     DicoError(const QString &path, const QString &cause, Kind kind = Kind::Unreadable);
 
+    // The cause is in a developer's words (Base64, zlib): the user is told first what
+    // the file looks like, the cause after it.
+    void setTechnical(bool technical) { m_technical = technical; }
+    bool isTechnical() const { return m_technical; }
+
     QString path() const { return m_path; }
     QString cause() const { return m_cause; }
     Kind kind() const { return m_kind; }
@@ -24,19 +29,20 @@ public:
     dawgkyv::Look look() const { return m_look.look; }
     void setLook(const dawgkyv::FileLook &look) { m_look = look; }
 
-    // French, names the file and the cause, then for a damaged file what it seems to be:
-    // the first part of message().
+    // French, names the file, then in plain words what is wrong with it: the cause, or
+    // for a technical one what the file looks like. The first part of message().
     QString summary() const;
-    // For a damaged file: what to do, ending with the commands that remake and check a
-    // list (`kyvtool make`, `kyvtool check`) on this file. Empty otherwise.
-    QString advice() const;
-    // summary(), then advice() on a line of its own: fit for the error stream.
+    // "Détail technique : …" for a technical cause; empty otherwise.
+    QString technicalDetail() const;
+    // summary(), then what to do and the technical detail (listAdvice() of advice.h),
+    // each on a line of its own: fit for the error stream.
     QString message() const;
 
 private:
     QString m_path;
     QString m_cause;
     Kind m_kind;
+    bool m_technical = false;
     dawgkyv::FileLook m_look;
 };
 
@@ -49,8 +55,17 @@ QString outOfMemoryCause();
 QString systemOutOfMemoryCause();
 QString tooLargeCause();
 
-// A file that was read but is no word list, or a damaged one.
+// A file that was read but is no word list, or a damaged one: `cause` in the words of
+// its encodings.
 inline DicoError damagedList(const QString &path, const QString &cause)
+{
+    DicoError error(path, cause, DicoError::Kind::Damaged);
+    error.setTechnical(true);
+    return error;
+}
+
+// A file that was read, but would take more memory than any list: `cause` in plain words.
+inline DicoError tooLargeList(const QString &path, const QString &cause)
 {
     return DicoError(path, cause, DicoError::Kind::Damaged);
 }

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 // What a file seems to be from its first bytes, for telling the user what to do with a
-// file that is no word list: the loader when a list fails to decode, and kyvtool when it
-// is given something other than text.
+// file that is no word list: the loader when a list fails to decode, and the list maker
+// when it is given something other than text.
 namespace dawgkyv {
 
 // A workbook or document recognised by its signature (.xlsx, .ods, .docx, .xls, .doc,
@@ -15,11 +15,13 @@ namespace dawgkyv {
 // else. Reads up to the first 8 bytes of `start`.
 QString documentKind(QByteArrayView start);
 
+// What a file is, and so which remedy applies (advice.h, remedy()).
 enum class Look {
-    Unknown,  // nothing to say: binary data, or a damaged list
-    Empty,    // nothing, or only blanks
-    Text,     // plain text: words, or a table exported as text
-    Document, // documentKind() names it
+    Unknown,  // nothing to say: binary data, or a damaged list; remedy: an intact copy,
+              // or the list made again, the old file kept
+    Empty,    // nothing, or only blanks; remedy: as Unknown
+    Text,     // plain text: words, or a table exported as text; remedy: make a list of it
+    Document, // documentKind() names it; remedy: save it as text, then make a list of it
 };
 
 struct FileLook

@@ -505,3 +505,20 @@ bool WordSet::contains(std::string_view word) const
             i = 0;
     }
 }
+
+std::vector<std::string_view> WordSet::entries() const
+{
+    std::vector<std::string_view> out;
+    out.reserve(m_count);
+    for (std::uint32_t i = 0; i < m_capacity; ++i) {
+        const std::uint32_t s = m_slots[i];
+        if (s == 0)
+            continue;
+        const std::size_t offset = (s & ~m_tagBits) - 1;
+        const char *end =
+            static_cast<const char *>(std::memchr(m_text + offset, ',', m_textSize - offset));
+        const std::size_t length = end ? std::size_t(end - (m_text + offset)) : m_textSize - offset;
+        out.emplace_back(m_text + offset, length);
+    }
+    return out;
+}

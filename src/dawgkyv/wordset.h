@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // Set of words that lives inside one text buffer: every entry is a position in the
 // inflated text, where a word runs up to the next comma or the end of the text. The
@@ -41,6 +42,8 @@ public:
     // True when `word` is one of the entries, whole: a probe holding a comma never is.
     bool contains(std::string_view word) const;
     std::size_t size() const { return m_count; }
+    // Every entry, once each, in no particular order.
+    std::vector<std::string_view> entries() const;
 
     // For the tests and the benchmarks: how the set was built, and what it cost: slots
     // visited and bytes compared (repeats: their own length too), over every pass.

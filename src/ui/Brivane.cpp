@@ -7,6 +7,8 @@
 #include "init.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -140,6 +142,15 @@ void mainWindow::on_actionAide_triggered()
 {
     // Parentless, so that closing or destroying this window never ends a viewer that
     // is no longer tracked; each one deletes itself when its process has ended.
+    // Without its file the viewer would open on a page of its own, in English.
+    if (!QFileInfo(helpFilePath()).isFile()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brivane-8 : aide"),
+                                    helpFileMissing(helpFilePath(), QDir::currentPath()),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     unblockHelpFile(helpFilePath());
     auto *viewer = new QProcess;
     viewer->setProgram(helpViewerProgram());

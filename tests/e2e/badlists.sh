@@ -17,6 +17,7 @@ trap 'chmod -R u+rwx "$WORK" 2>/dev/null; rm -rf "$WORK"' EXIT
 words=(MAISON ZYTHUMS ARGH ABDOS AA)
 for extra in A B C D E F G H; do
     printf '%s\n' "${words[@]}" >"$WORK/words.txt"
+    rm -f "$WORK/good.gli"
     "$KYVTOOL" make "$WORK/words.txt" "$WORK/good.gli" >/dev/null
     [ "$(tr -d '\n' <"$WORK/good.gli" | tail -c 1)" = "=" ] && break
     words+=("MOT$extra")
@@ -75,14 +76,15 @@ no_display() {
 
 # name | maker | address space of the run (KiB; none: no limit) | what the error
 # stream must say after the file name | what it says the file is, or what to do: then
-# its last line ends with how to check the list
+# a line ends with how to remake and check the list, and the cause of a file that does
+# not decode comes last, after the plain words
 cases=$(cat <<'TABLE'
 no file                 | no_file          |        | fichier introuvable |
 unreadable file         | unreadable_file  |        | accès refusé |
 directory named kyv8.gli| directory        |        | c'est un dossier |
-empty file              | empty_file       |        | flux zlib vide | Le fichier est vide.
-text list as kyv8.gli   | text_list        |        | fin de Base64 | Ce fichier est du texte en clair
-renamed workbook        | workbook         |        | Base64 | Ce fichier est un classeur
+empty file              | empty_file       |        | flux zlib vide | le fichier est vide.
+text list as kyv8.gli   | text_list        |        | fin de Base64 | ce fichier est du texte en clair
+renamed workbook        | workbook         |        | Base64 | ce fichier est un classeur
 padding cut off         | padding_cut      |        | fin de Base64 sans remplissage | Remettez une copie intacte
 wrong zlib header       | wrong_header     |        | en-tête zlib incorrect | Remettez une copie intacte
 checksum byte changed   | checksum_changed |        | somme de contrôle zlib incorrecte | Remettez une copie intacte
@@ -156,8 +158,12 @@ while IFS='|' read -r name maker limit cause then; do
         why="the error stream names no cause"
     elif [ -n "$then" ] && ! grep -qF "$then" <<<"$err"; then
         why="the error stream does not say « $then »"
-    elif [ -n "$then" ] && [[ $(tail -n1 <<<"$err") != *"« kyvtool make mots."*" kyv8.gli »"*"« kyvtool check kyv8.gli »." ]]; then
-        why="the last line does not tell how to remake and check the list"
+    elif [ -n "$then" ] && ! grep -E '« kyvtool make .*mots\.[a-z]+ kyv8\.gli ».*« kyvtool check kyv8\.gli »\.$' <<<"$err" >/dev/null; then
+        why="no line tells how to remake and check the list"
+    elif [ -n "$cause" ] && [ -n "$then" ] && [[ $cause != *mémoire* ]] &&
+        { [[ $(tail -n1 <<<"$err") != "Détail technique : "*"$cause"* ]] ||
+            grep -E 'Base64|zlib' <<<"$(head -n1 <<<"$err")" >/dev/null; }; then
+        why="the cause in technical words is not last, after the plain words"
     fi
     if [ -n "$why" ]; then
         echo "FAIL: $name: $why"

@@ -25,13 +25,14 @@ text = re.sub(r'\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r', '', text)
 lines = [l.strip() for l in text.split('\n') if l.strip()]
 expected = [
     sys.argv[2],  # chcp says which code page the console has
-    '2 mots écrits dans Kraków.gli',  # standard output
+    '2 mots écrits dans Kraków.gli (empreinte ',  # standard output, then the print
     'Impossible de charger la liste de mots « Gdańsk.gli » : fichier introuvable.',  # errors
     'Impossible de charger la liste de mots « kyv8.gli » : fichier introuvable.',  # dawgkyv
 ]
 assert len(lines) == len(expected), lines
 assert lines[0].endswith(' ' + expected[0]), lines
-assert lines[1:] == expected[1:], lines
+assert lines[1].startswith(expected[1]) and re.fullmatch(r'[0-9a-f]{8}\)', lines[1][len(expected[1]):]), lines
+assert lines[2:] == expected[2:], lines
 PY
     [ -s "$run/Kraków.gli" ] || fail "no Kraków.gli written"
 }
