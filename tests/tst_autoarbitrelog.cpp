@@ -218,7 +218,7 @@ void tst_AutoArbitreLog::failedWriteIsShown()
     // Room again: a judgement that can be written says nothing of the sort, and comes
     // after the ones that waited.
     run(d, {"t:abc", "enter", "enter"});
-    QCOMPARE(d.lbl_instruct->text(), valid(5));
+    QCOMPARE(d.lbl_instruct->text(), valid(5) + delivered(3, logPath()));
     run(d, {"enter"});
     QCOMPARE(judgestate(d), 0); // no warning, nothing held
     QVERIFY(d.close());
@@ -339,7 +339,9 @@ void tst_AutoArbitreLog::fullFileSize()
         fixtures::FileSizeLimit limit(rlim_t(size) + room);
         QVERIFY(limit.ok());
         run(d, {"t:zz", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
+        // Kept in the account's folder or not, as the same limit lets the rescue file be.
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1, false)) ||
+                 shownText(d.lbl_instruct).endsWith(notRecorded(1, true));
     }
     QCOMPARE(warned, missing != 0);
     QCOMPARE(d.tb_words->styleSheet(), kLime); // the verdict shows all the same
@@ -403,7 +405,8 @@ void tst_AutoArbitreLog::fullFileSystem()
     bool warned = false;
     while (!warned && recorded < 200) {
         run(d, {"t:zz argh", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
+        // The account's folder, elsewhere, keeps it.
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1, true));
         if (!warned)
             ++recorded;
         run(d, {"esc"});
@@ -416,7 +419,7 @@ void tst_AutoArbitreLog::fullFileSystem()
     // Room again: the judgement that was refused comes first, then the next one.
     QVERIFY(QFile::remove(QStringLiteral("filler")));
     run(d, {"t:zz argh", "enter", "enter"});
-    QCOMPARE(d.lbl_instruct->text(), valid(10));
+    QCOMPARE(d.lbl_instruct->text(), valid(10) + delivered(1, logPath()));
     QVERIFY(d.close());
     const QByteArray after = fileBytes(logPath());
     QVERIFY(after.startsWith(beforeFreeing));
