@@ -2,6 +2,7 @@
 // lines, a full disk, a folder tidied away, a log that cannot be created.
 #include "autoarbitrecase.h"
 #include "fixtures.h"
+#include "log/rescuefile.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -66,6 +67,8 @@ private slots:
     void logFolderCannotBeMade();
     void logCreationBox_data();
     void logCreationBox();
+    void judgementsThatWait_data();
+    void judgementsThatWait();
 };
 
 // An invalid then a valid judgement, and a dropped third challenge: nine lines, each
@@ -597,6 +600,67 @@ void tst_AutoArbitreLog::logCreationBox()
     if (!cause.isEmpty())
         QVERIFY2(message.endsWith(QStringLiteral(" : ") + cause + QLatin1Char('.')),
                  qPrintable(message));
+}
+
+// Judgements the log could not take, as the table sees them: the warning says whether
+// they are kept on disk, never "gardé" when they are not; the idle screen says how many
+// wait, in the warning's red; a double tap cannot clear a warned verdict; and once they
+// are written, the table learns which file they went to.
+void tst_AutoArbitreLog::judgementsThatWait_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("kept: the idle screen counts them") << "kept";
+    QTest::newRow("no rescue file either: never said kept") << "not kept";
+    QTest::newRow("a double tap on a warned verdict") << "double tap";
+    QTest::newRow("written under the next name") << "next name";
+}
+
+void tst_AutoArbitreLog::judgementsThatWait()
+{
+    QFETCH(QString, fault);
+    if (fault == u"not kept")
+        QVERIFY(fixtures::writeFile(rescueFolder(), "pas un dossier"));
+    dlg_autoarbitre d;
+    const QString name = QFileInfo(logPath()).fileName();
+    QDir here;
+    if (fault == u"next name")
+        QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("rangé")));
+    else
+        QVERIFY(QDir(QStringLiteral("verif")).removeRecursively());
+    QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "bouchon"));
+    const bool kept = fault != u"not kept";
+
+    run(d, {"t:aa", "enter@1000", "enter@2000"});
+    QCOMPARE(judgestate(d), 2);
+    QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1, kept));
+    QCOMPARE(shownText(d.lbl_instruct).contains(QStringLiteral("gardé")), kept);
+    QCOMPARE(rescuePath().isEmpty(), !kept);
+    if (fault == u"double tap") {
+        // The first Enter leaves the warning on screen; a second one right after it is
+        // the same player's double tap.
+        run(d, {"enter@3000", "enter@3120"});
+        QCOMPARE(judgestate(d), 2);
+        QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1, kept));
+        run(d, {"enter@3700"});
+        QCOMPARE(judgestate(d), 0);
+    } else if (fault == u"next name") {
+        QVERIFY(QFile::remove(QStringLiteral("verif")));
+        QVERIFY(here.rename(QStringLiteral("rangé"), QStringLiteral("verif")));
+        run(d, {"esc"});
+        QCOMPARE(shownText(d.lbl_instruct),
+                 kInitial + delivered(1, QStringLiteral("verif/") + name.chopped(4) +
+                                             QStringLiteral("_2.txt")));
+        QCOMPARE(rescuePath(), QString());
+        return;
+    } else {
+        run(d, {"esc"});
+    }
+    // At rest, with what waits below the instruction, in the warning's red.
+    QCOMPARE(shownText(d.lbl_instruct), kInitial + u'\n' + waitingLine(1, kept));
+    QVERIFY2(d.lbl_instruct->text().contains(QStringLiteral("color: red")),
+             qPrintable(d.lbl_instruct->text()));
+    run(d, {"t:zz", "enter", "enter", "esc"});
+    QCOMPARE(shownText(d.lbl_instruct), kInitial + u'\n' + waitingLine(2, kept));
 }
 
 QTEST_MAIN(tst_AutoArbitreLog)
