@@ -240,8 +240,11 @@ bool JudgementLog::writeWaiting()
     bool written = true;
     while (!m_waiting.isEmpty()) {
         const QByteArray &entries = m_waiting.constFirst();
-        // Appended: the write begins at the file's end, whatever its own position.
+        // Appended: the write begins at the file's end, whatever its own position. (Qt
+        // opens for appending with O_APPEND on POSIX systems, but on Windows only goes
+        // to the end once, on opening: the file's end is sought before each write.)
         const qint64 start = m_file.size();
+        m_file.seek(start);
         if (m_file.write(entries) != entries.size() || !filesync::syncToDisk(m_file)) {
             // Only this write is taken back: what stood before it, a line added by
             // hand included, stays.

@@ -97,6 +97,7 @@ bool RescueFile::keep(const QList<QByteArray> &judgements)
         for (qsizetype i = m_kept.size(); i < judgements.size(); ++i)
             more += judgements.at(i);
         const qint64 start = m_file.size();
+        m_file.seek(start);
         if (m_file.write(more) == more.size() && filesync::syncToDisk(m_file)) {
             m_kept = judgements;
             return true;

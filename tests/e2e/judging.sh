@@ -2,7 +2,8 @@
 # Challenge judging in the real program: chosen from the menu with the keyboard, full
 # screen, an invalid move announced and judged with Enter held down each time, logged;
 # the log survives kill -9, and so does a judgement the log refused, written into it at
-# the next start; closing the dialog ends the run with status 0; two tables
+# the next start; a file size limit refuses a judgement without ending the program;
+# closing the dialog ends the run with status 0; two tables
 # judging at once in one working folder, on a clock that does not move, each keep a log
 # of their own with every judgement whole.
 # Usage: judging.sh BRIVANE KYVTOOL
@@ -115,6 +116,32 @@ python3 "$HERE/wm_close.py" "$(find_window '^Brivane-8$')"
 status=0
 wait $APP || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after the rescued judgement, expected 0"
+
+# A file size limit on the program (ulimit -f, in KiB here): the judgement that would
+# grow the log past it is refused like one a full disk refuses, warned and kept, and
+# the program goes on; it is not ended in the middle of the judgement.
+rm -rf "$WORK/run/verif"
+(cd "$WORK/run" && ulimit -f 1 && exec "$BRIVANE") &
+APP=$!
+open_judging
+LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
+long='abcdefghijklmno bcdefghijklmnoa cdefghijklmnoab defghijklmnoabc efghijklmnoabcd'
+long="$long fghijklmnoabcde ghijklmnoabcdef hijklmnoabcdefg"
+for round in 1 2; do
+    xdotool key Escape
+    xdotool type --delay 10 "$long"
+    xdotool key Return
+    until_ok 20 shows_colour "$DLG" '#FFFF00' 20 || fail "round $round: no announcement"
+    sleep 0.7
+    xdotool key Return
+    until_ok 20 shows_colour "$DLG" '#FF0000' 20 || fail "round $round: no verdict"
+    kill -0 $APP 2>/dev/null || fail "the file size limit ended the program in round $round"
+done
+[ "$(grep -c 'Jugement de' "$LOG")" -eq 1 ] || fail "log past the limit: $(cat -A "$LOG")"
+[ "$(tail -c 2 "$LOG" | od -An -c | tr -d ' ')" = '\n\n' ] || fail "a half judgement in the log"
+kill $APP
+wait $APP 2>/dev/null || true
+rm -f "$RESCUE_DIR"/jugements-*
 
 # Two tables on one PC, in one working folder, open judging in the same second (the
 # clock frozen there) and judge in turn: each program has a log of its own, the first
