@@ -127,14 +127,16 @@ open_judging
 LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
 long='abcdefghijklmno bcdefghijklmnoa cdefghijklmnoab defghijklmnoabc efghijklmnoabcd'
 long="$long fghijklmnoabcde ghijklmnoabcdef hijklmnoabcdefg"
+# shown_or_ended COLOUR: the dialog shows COLOUR, or the program has ended.
+shown_or_ended() { ! kill -0 $APP 2>/dev/null || shows_colour "$DLG" "$1" 20; }
 for round in 1 2; do
     xdotool key Escape
     xdotool type --delay 10 "$long"
     xdotool key Return
-    until_ok 20 shows_colour "$DLG" '#FFFF00' 20 || fail "round $round: no announcement"
+    until_ok 20 shown_or_ended '#FFFF00' || fail "round $round: no announcement"
     sleep 0.7
     xdotool key Return
-    until_ok 20 shows_colour "$DLG" '#FF0000' 20 || fail "round $round: no verdict"
+    until_ok 20 shown_or_ended '#FF0000' || fail "round $round: no verdict"
     kill -0 $APP 2>/dev/null || fail "the file size limit ended the program in round $round"
 done
 [ "$(grep -c 'Jugement de' "$LOG")" -eq 1 ] || fail "log past the limit: $(cat -A "$LOG")"
