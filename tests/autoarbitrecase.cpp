@@ -68,16 +68,11 @@ QString delivered(int judgements, const QString &log)
 QString waitingLine(int waiting, bool kept)
 {
     if (waiting == 1)
-        return kept ? QStringLiteral("1 jugement attend d'être écrit dans le journal (gardé en "
-                                     "lieu sûr).")
-                    : QStringLiteral("1 jugement attend d'être écrit dans le journal : notez-le "
-                                     "à la main.");
-    return kept ? QStringLiteral("%1 jugements attendent d'être écrits dans le journal (gardés "
-                                 "en lieu sûr).")
-                      .arg(waiting)
-                : QStringLiteral("%1 jugements attendent d'être écrits dans le journal : "
-                                 "notez-les à la main.")
-                      .arg(waiting);
+        return kept ? QStringLiteral("1 jugement en attente, gardé en lieu sûr.")
+                    : QStringLiteral("1 jugement en attente : notez-le à la main.");
+    return (kept ? QStringLiteral("%1 jugements en attente, gardés en lieu sûr.")
+                 : QStringLiteral("%1 jugements en attente : notez-les à la main."))
+        .arg(waiting);
 }
 
 QString shownText(const QLabel *label)

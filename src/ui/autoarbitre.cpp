@@ -365,17 +365,14 @@ QString dlg_autoarbitre::_waitingWarning() const
     const int waiting = _log.waiting();
     if (waiting == 0)
         return {};
+    // One short line: the instruction above it stays the screen's main text.
     if (_log.rescued())
-        return waiting == 1 ? _tr(QStringLiteral("1 jugement attend d'être écrit dans le journal "
-                                                 "(gardé en lieu sûr)."))
-                            : _tr(QStringLiteral("%1 jugements attendent d'être écrits dans le "
-                                                 "journal (gardés en lieu sûr).")
+        return waiting == 1 ? _tr(QStringLiteral("1 jugement en attente, gardé en lieu sûr."))
+                            : _tr(QStringLiteral("%1 jugements en attente, gardés en lieu sûr.")
                                       .arg(waiting));
-    return waiting == 1 ? _tr(QStringLiteral("1 jugement attend d'être écrit dans le journal : "
-                                             "notez-le à la main."))
-                        : _tr(QStringLiteral("%1 jugements attendent d'être écrits dans le "
-                                             "journal : notez-les à la main.")
-                                  .arg(waiting));
+    return waiting == 1
+               ? _tr(QStringLiteral("1 jugement en attente : notez-le à la main."))
+               : _tr(QStringLiteral("%1 jugements en attente : notez-les à la main.").arg(waiting));
 }
 
 QString dlg_autoarbitre::_deliveredNote()
