@@ -511,6 +511,7 @@ void tst_AutoArbitreLog::logFolderCannotBeMade()
     QSKIP("makes a folder where nothing may be written with Linux means");
 #else
     QString cause;
+    bool noRight = false;
     const QString inside = m_work.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(inside));
     struct Unmount
@@ -533,16 +534,26 @@ void tst_AutoArbitreLog::logFolderCannotBeMade()
     } else {
         QVERIFY(QFile::setPermissions(inside, QFile::ReadOwner | QFile::ExeOwner));
         cause = QStringLiteral("accès refusé");
+        noRight = true;
     }
     QVERIFY(QDir::setCurrent(inside));
     try {
         dlg_autoarbitre d;
         QFAIL("a judging dialog exists without its log");
     } catch (const LogError &e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » "
-                                ": %2.")
-                     .arg(QDir::toNativeSeparators(QDir::currentPath()), cause));
+        const QString here = QDir::toNativeSeparators(QDir::currentPath());
+        QString expected =
+            QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » "
+                           ": %2.")
+                .arg(here, cause);
+        // An account without the right is told who can make it.
+        if (noRight)
+            expected += QStringLiteral("\nCe compte n'a pas le droit de créer ce dossier. "
+                                       "Relancez l'installation de Brivane-8, qui le recrée, ou "
+                                       "demandez à un administrateur de créer le dossier "
+                                       "« verif » dans « %1 ».")
+                            .arg(here);
+        QCOMPARE(e.message(), expected);
     }
     QFile::setPermissions(inside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #endif
