@@ -634,10 +634,14 @@ void tst_AutoArbitreLog::judgementsThatWait()
     dlg_autoarbitre d;
     const QString name = QFileInfo(logPath()).fileName();
     QDir here;
-    if (fault == u"next name")
-        QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("rangé")));
-    else
-        QVERIFY(QDir(QStringLiteral("verif")).removeRecursively());
+    const bool moved = fault == u"next name"
+                           ? here.rename(QStringLiteral("verif"), QStringLiteral("rangé"))
+                           : QDir(QStringLiteral("verif")).removeRecursively();
+#ifdef Q_OS_WIN
+    if (!moved)
+        QSKIP("Windows keeps an open log's folder where it is");
+#endif
+    QVERIFY(moved);
     QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "bouchon"));
     const bool kept = fault != u"not kept";
 

@@ -516,6 +516,7 @@ void tst_JudgementLog::nothingShownIsLost()
         {
             JudgementLog log(tickingClock(), work, rescue);
             log.create();
+            log.close(); // Windows keeps an open log's folder where it is
             QVERIFY(blockFolder());
             addJudgement(log, QStringLiteral("ZZ"));
             QVERIFY(!log.commit());
@@ -554,6 +555,7 @@ void tst_JudgementLog::nothingShownIsLost()
     } else if (fault == u"rescue removed") {
         JudgementLog log(frozenClock(), work, rescue);
         log.create();
+        log.close();
         QVERIFY(blockFolder());
         addJudgement(log, QStringLiteral("ZZ"));
         QVERIFY(!log.commit());
@@ -572,6 +574,7 @@ void tst_JudgementLog::nothingShownIsLost()
         QVERIFY(fixtures::writeFile(rescue, "pas un dossier"));
         JudgementLog log(frozenClock(), work, rescue);
         log.create();
+        log.close();
         QVERIFY(blockFolder());
         addJudgement(log, QStringLiteral("ZZ"));
         QVERIFY(!log.commit());
@@ -667,12 +670,8 @@ void tst_JudgementLog::nothingShownIsLost()
         addJudgement(log, QStringLiteral("ZZ"));
         QVERIFY(log.commit());
         QCOMPARE(log.takeDelivered().judgements, 0); // never refused: nothing to say
-#ifdef Q_OS_WIN
-        if (!here.rename(QStringLiteral("verif"), QStringLiteral("range")))
-            QSKIP("Windows keeps an open log's folder where it is");
-#else
+        log.close(); // Windows keeps an open log's folder where it is
         QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("range")));
-#endif
         QVERIFY(fixtures::writeFile(here.filePath(QStringLiteral("verif")), "bouchon"));
         addJudgement(log, QStringLiteral("AA"));
         QVERIFY(!log.commit());

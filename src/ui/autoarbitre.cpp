@@ -93,7 +93,9 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent)
 
 void dlg_autoarbitre::_lastTry()
 {
-    _log.writeWaiting();
+    // Once closed, the dialog has made its last try, and its log is closed.
+    if (isVisible())
+        _log.writeWaiting();
 }
 
 bool dlg_autoarbitre::eventFilter(QObject *watched, QEvent *event)
