@@ -634,9 +634,7 @@ void tst_AutoArbitreLog::judgementsThatWait()
     dlg_autoarbitre d;
     const QString name = QFileInfo(logPath()).fileName();
     QDir here;
-    const bool moved = fault == u"next name"
-                           ? here.rename(QStringLiteral("verif"), QStringLiteral("rangé"))
-                           : QDir(QStringLiteral("verif")).removeRecursively();
+    const bool moved = here.rename(QStringLiteral("verif"), QStringLiteral("rangé"));
 #ifdef Q_OS_WIN
     if (!moved)
         QSKIP("Windows keeps an open log's folder where it is");

@@ -656,7 +656,12 @@ void tst_JudgementLog::nothingShownIsLost()
 #endif
     } else if (fault == u"work folder remade") {
         JudgementLog log(frozenClock()); // the working folder, taken now
-        QVERIFY(QDir(work).removeRecursively() && QDir().mkpath(work));
+        const bool remade = QDir(work).removeRecursively() && QDir().mkpath(work);
+#ifdef Q_OS_WIN
+        if (!remade)
+            QSKIP("Windows keeps a running program's working folder where it is");
+#endif
+        QVERIFY(remade);
         log.create();
         QCOMPARE(log.fileName(),
                  here.filePath(QStringLiteral("verif/") + kOpenedName + QStringLiteral(".txt")));
