@@ -4,6 +4,7 @@
 #include "version.h"
 
 #include <QLatin1String>
+#include <QString>
 
 #include <memory>
 
@@ -22,3 +23,10 @@ inline constexpr QLatin1String myVERSION(BRIVANE_VERSION);
 // Loads KYV from "kyv8.gli" in the working directory. Called once from main, before
 // the application object exists; throws DicoError when the list cannot be loaded.
 void initSettings();
+
+// The working folder as the program started in it, absolute. The folder may be
+// deleted and made again while the program runs; "." would then name the deleted one
+// for good, and the current path read then is empty. rememberStartupFolder() takes it,
+// from main, before anything else; until then startupFolder() is the current one.
+void rememberStartupFolder();
+QString startupFolder();

@@ -4,6 +4,7 @@
 #include "brivane_rc.h"
 #include "fixtures.h"
 #include "init.h"
+#include "log/rescuefile.h"
 #include "widgetfixtures.h"
 
 #include <QDir>
@@ -33,13 +34,45 @@ QString valid(int points)
 const QString kLime = QStringLiteral("background-color: lime;");
 const QString kRed = QStringLiteral("background-color: red;");
 
-QString notRecorded(int waiting)
+QString notRecorded(int waiting, bool kept)
 {
-    return QStringLiteral(
-               "\nAttention : ce jugement n'a pas pu être enregistré dans le journal.\n") +
-           (waiting == 1
-                ? QStringLiteral("Il est gardé et sera écrit dès que possible.")
-                : QStringLiteral("%1 jugements en attente, écrits dès que possible.").arg(waiting));
+    const QString first =
+        QStringLiteral("\nAttention : ce jugement n'a pas pu être enregistré dans le journal.\n");
+    if (kept)
+        return first + (waiting == 1 ? QStringLiteral("Il est gardé en lieu sûr et sera écrit dans "
+                                                      "le journal dès que possible.")
+                                     : QStringLiteral("%1 jugements en attente, gardés en lieu "
+                                                      "sûr, écrits dès que possible.")
+                                           .arg(waiting));
+    return first + (waiting == 1 ? QStringLiteral("Il n'a pas pu être mis de côté non plus : "
+                                                  "notez-le à la main, il sera perdu si Brivane-8 "
+                                                  "s'arrête.")
+                                 : QStringLiteral("%1 jugements en attente, qui n'ont pas pu être "
+                                                  "mis de côté non plus : notez-les à la main, "
+                                                  "ils seront perdus si Brivane-8 s'arrête.")
+                                       .arg(waiting));
+}
+
+QString delivered(int judgements, const QString &log)
+{
+    const QString where = QDir::toNativeSeparators(log);
+    return judgements == 1
+               ? QStringLiteral("\nLe jugement en attente est maintenant dans le journal « %1 ».")
+                     .arg(where)
+               : QStringLiteral("\nLes %1 jugements en attente sont maintenant dans le journal "
+                                "« %2 ».")
+                     .arg(judgements)
+                     .arg(where);
+}
+
+QString waitingLine(int waiting, bool kept)
+{
+    if (waiting == 1)
+        return kept ? QStringLiteral("1 jugement en attente, gardé en lieu sûr.")
+                    : QStringLiteral("1 jugement en attente : notez-le à la main.");
+    return (kept ? QStringLiteral("%1 jugements en attente, gardés en lieu sûr.")
+                 : QStringLiteral("%1 jugements en attente : notez-les à la main."))
+        .arg(waiting);
 }
 
 QString shownText(const QLabel *label)
@@ -71,6 +104,15 @@ void AutoArbitreCase::initTestCase()
 void AutoArbitreCase::init()
 {
     QVERIFY(m_work.enter());
+    // The account's own folder is never the test's to write in.
+    setRescueFolder(m_work.filePath(QStringLiteral("compte")));
+}
+
+QString AutoArbitreCase::rescuePath()
+{
+    const QDir dir(rescueFolder());
+    const QStringList files = dir.entryList({QStringLiteral("jugements-*.txt")}, QDir::Files);
+    return files.size() == 1 ? dir.filePath(files.first()) : QString();
 }
 
 void AutoArbitreCase::cleanup()

@@ -25,8 +25,13 @@ QString valid(int points);
 extern const QString kLime;
 extern const QString kRed;
 
-// The warning under a verdict the log could not take, `waiting` judgements then waiting.
-QString notRecorded(int waiting = 1);
+// The warning under a verdict the log could not take, `waiting` judgements then waiting,
+// `kept` on disk in a rescue file, or not.
+QString notRecorded(int waiting = 1, bool kept = false);
+// The line that says where `judgements` that waited went: `log`, from the working folder.
+QString delivered(int judgements, const QString &log);
+// The idle screen's line while `waiting` judgements wait.
+QString waitingLine(int waiting, bool kept);
 
 // The label's text as read, also when it is marked up (the warning).
 QString shownText(const QLabel *label);
@@ -49,6 +54,8 @@ private slots:
 
 protected:
     static QString logPath();
+    // The one rescue file in the test's account folder, or "".
+    static QString rescuePath();
     // Entries of the one log file, each line without its time stamp; every stamp is
     // checked on the way.
     static QStringList logLines();

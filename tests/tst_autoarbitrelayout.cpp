@@ -225,7 +225,10 @@ void tst_AutoArbitreLayout::warningReadWhole()
     // Not shrunk more than needed where there is room: the form's size on large screens.
     if (size.width() >= 1366 && size.height() >= 768)
         QCOMPARE(l->font().pointSize(), 36);
-    // Back to the form's size once cleared.
+    // Cleared, with room again: the idle screen says where the judgements went, once;
+    // then back to the form's size.
+    run(d, {"esc"});
+    QCOMPARE(l->text(), kInitial + delivered(2, logPath()));
     run(d, {"esc"});
     QCOMPARE(l->text(), kInitial);
     if (size.width() >= 1024)
@@ -269,10 +272,11 @@ void tst_AutoArbitreLayout::warningStandsOut()
 #endif
     QCOMPARE(plain.join(QString()).replace(QChar::LineSeparator, QLatin1Char('\n')),
              valid(5) + QLatin1Char('\n'));
-    // Cleared, the instruction is plain text again, as the form wrote it.
+    // Cleared, the instruction is plain text again, as the form wrote it, with where the
+    // judgement that waited went.
     run(d, {"enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);
-    QCOMPARE(d.lbl_instruct->text(), kInitial);
+    QCOMPARE(d.lbl_instruct->text(), kInitial + delivered(1, logPath()));
     // And a verdict recorded after all has no warning and no markup.
     run(d, {"t:aa", "enter", "enter"});
     QCOMPARE(d.lbl_instruct->textFormat(), Qt::AutoText);

@@ -2,6 +2,7 @@
 // lines, a full disk, a folder tidied away, a log that cannot be created.
 #include "autoarbitrecase.h"
 #include "fixtures.h"
+#include "log/rescuefile.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -66,6 +67,8 @@ private slots:
     void logFolderCannotBeMade();
     void logCreationBox_data();
     void logCreationBox();
+    void judgementsThatWait_data();
+    void judgementsThatWait();
 };
 
 // An invalid then a valid judgement, and a dropped third challenge: nine lines, each
@@ -218,7 +221,7 @@ void tst_AutoArbitreLog::failedWriteIsShown()
     // Room again: a judgement that can be written says nothing of the sort, and comes
     // after the ones that waited.
     run(d, {"t:abc", "enter", "enter"});
-    QCOMPARE(d.lbl_instruct->text(), valid(5));
+    QCOMPARE(d.lbl_instruct->text(), valid(5) + delivered(3, logPath()));
     run(d, {"enter"});
     QCOMPARE(judgestate(d), 0); // no warning, nothing held
     QVERIFY(d.close());
@@ -339,7 +342,9 @@ void tst_AutoArbitreLog::fullFileSize()
         fixtures::FileSizeLimit limit(rlim_t(size) + room);
         QVERIFY(limit.ok());
         run(d, {"t:zz", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
+        // Kept in the account's folder or not, as the same limit lets the rescue file be.
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1, false)) ||
+                 shownText(d.lbl_instruct).endsWith(notRecorded(1, true));
     }
     QCOMPARE(warned, missing != 0);
     QCOMPARE(d.tb_words->styleSheet(), kLime); // the verdict shows all the same
@@ -403,7 +408,8 @@ void tst_AutoArbitreLog::fullFileSystem()
     bool warned = false;
     while (!warned && recorded < 200) {
         run(d, {"t:zz argh", "enter", "enter"});
-        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1));
+        // The account's folder, elsewhere, keeps it.
+        warned = shownText(d.lbl_instruct).endsWith(notRecorded(1, true));
         if (!warned)
             ++recorded;
         run(d, {"esc"});
@@ -416,7 +422,7 @@ void tst_AutoArbitreLog::fullFileSystem()
     // Room again: the judgement that was refused comes first, then the next one.
     QVERIFY(QFile::remove(QStringLiteral("filler")));
     run(d, {"t:zz argh", "enter", "enter"});
-    QCOMPARE(d.lbl_instruct->text(), valid(10));
+    QCOMPARE(d.lbl_instruct->text(), valid(10) + delivered(1, logPath()));
     QVERIFY(d.close());
     const QByteArray after = fileBytes(logPath());
     QVERIFY(after.startsWith(beforeFreeing));
@@ -505,6 +511,7 @@ void tst_AutoArbitreLog::logFolderCannotBeMade()
     QSKIP("makes a folder where nothing may be written with Linux means");
 #else
     QString cause;
+    bool noRight = false;
     const QString inside = m_work.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(inside));
     struct Unmount
@@ -527,16 +534,26 @@ void tst_AutoArbitreLog::logFolderCannotBeMade()
     } else {
         QVERIFY(QFile::setPermissions(inside, QFile::ReadOwner | QFile::ExeOwner));
         cause = QStringLiteral("accès refusé");
+        noRight = true;
     }
     QVERIFY(QDir::setCurrent(inside));
     try {
         dlg_autoarbitre d;
         QFAIL("a judging dialog exists without its log");
     } catch (const LogError &e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » "
-                                ": %2.")
-                     .arg(QDir::toNativeSeparators(QDir::currentPath()), cause));
+        const QString here = QDir::toNativeSeparators(QDir::currentPath());
+        QString expected =
+            QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » "
+                           ": %2.")
+                .arg(here, cause);
+        // An account without the right is told who can make it.
+        if (noRight)
+            expected += QStringLiteral("\nCe compte n'a pas le droit de créer ce dossier. "
+                                       "Relancez l'installation de Brivane-8, qui le recrée, ou "
+                                       "demandez à un administrateur de créer le dossier "
+                                       "« verif » dans « %1 ».")
+                            .arg(here);
+        QCOMPARE(e.message(), expected);
     }
     QFile::setPermissions(inside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 #endif
@@ -594,6 +611,69 @@ void tst_AutoArbitreLog::logCreationBox()
     if (!cause.isEmpty())
         QVERIFY2(message.endsWith(QStringLiteral(" : ") + cause + QLatin1Char('.')),
                  qPrintable(message));
+}
+
+// Judgements the log could not take, as the table sees them: the warning says whether
+// they are kept on disk, never "gardé" when they are not; the idle screen says how many
+// wait, in the warning's red; a double tap cannot clear a warned verdict; and once they
+// are written, the table learns which file they went to.
+void tst_AutoArbitreLog::judgementsThatWait_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("kept: the idle screen counts them") << "kept";
+    QTest::newRow("no rescue file either: never said kept") << "not kept";
+    QTest::newRow("a double tap on a warned verdict") << "double tap";
+    QTest::newRow("written under the next name") << "next name";
+}
+
+void tst_AutoArbitreLog::judgementsThatWait()
+{
+    QFETCH(QString, fault);
+    if (fault == u"not kept")
+        QVERIFY(fixtures::writeFile(rescueFolder(), "pas un dossier"));
+    dlg_autoarbitre d;
+    const QString name = QFileInfo(logPath()).fileName();
+    QDir here;
+    const bool moved = here.rename(QStringLiteral("verif"), QStringLiteral("rangé"));
+#ifdef Q_OS_WIN
+    if (!moved)
+        QSKIP("Windows keeps an open log's folder where it is");
+#endif
+    QVERIFY(moved);
+    QVERIFY(fixtures::writeFile(QStringLiteral("verif"), "bouchon"));
+    const bool kept = fault != u"not kept";
+
+    run(d, {"t:aa", "enter@1000", "enter@2000"});
+    QCOMPARE(judgestate(d), 2);
+    QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1, kept));
+    QCOMPARE(shownText(d.lbl_instruct).contains(QStringLiteral("gardé")), kept);
+    QCOMPARE(rescuePath().isEmpty(), !kept);
+    if (fault == u"double tap") {
+        // The first Enter leaves the warning on screen; a second one right after it is
+        // the same player's double tap.
+        run(d, {"enter@3000", "enter@3120"});
+        QCOMPARE(judgestate(d), 2);
+        QCOMPARE(shownText(d.lbl_instruct), valid(5) + notRecorded(1, kept));
+        run(d, {"enter@3700"});
+        QCOMPARE(judgestate(d), 0);
+    } else if (fault == u"next name") {
+        QVERIFY(QFile::remove(QStringLiteral("verif")));
+        QVERIFY(here.rename(QStringLiteral("rangé"), QStringLiteral("verif")));
+        run(d, {"esc"});
+        QCOMPARE(shownText(d.lbl_instruct),
+                 kInitial + delivered(1, QStringLiteral("verif/") + name.chopped(4) +
+                                             QStringLiteral("_2.txt")));
+        QCOMPARE(rescuePath(), QString());
+        return;
+    } else {
+        run(d, {"esc"});
+    }
+    // At rest, with what waits below the instruction, in the warning's red.
+    QCOMPARE(shownText(d.lbl_instruct), kInitial + u'\n' + waitingLine(1, kept));
+    QVERIFY2(d.lbl_instruct->text().contains(QStringLiteral("color: red")),
+             qPrintable(d.lbl_instruct->text()));
+    run(d, {"t:zz", "enter", "enter", "esc"});
+    QCOMPARE(shownText(d.lbl_instruct), kInitial + u'\n' + waitingLine(2, kept));
 }
 
 QTEST_MAIN(tst_AutoArbitreLog)

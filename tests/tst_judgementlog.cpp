@@ -4,6 +4,8 @@
 #include "fixtures.h"
 #include "init.h"
 #include "log/judgementlog.h"
+#include "log/rescuefile.h"
+#include "platform/termination.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +15,12 @@
 
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 namespace {
 
@@ -110,6 +118,9 @@ private slots:
     void refusedJudgementsWait();
     void pathGoneWhileOpen_data();
     void pathGoneWhileOpen();
+    void nothingShownIsLost_data();
+    void nothingShownIsLost();
+    void folderRefusalSaysWhatToDo();
 
 private:
     fixtures::WorkFolder m_work;
@@ -461,6 +472,243 @@ void tst_JudgementLog::pathGoneWhileOpen()
         QCOMPARE(fileBytes(here.filePath(QStringLiteral("verif/range.txt"))), first);
     if (what == u"copy back")
         QCOMPARE(fileBytes(path), first);
+}
+
+// What a judgement shown to the table meets on its way to the disk, each case with the
+// one thing that keeps it: a rescue file outside the working folder, the log appended
+// to, a file size limit that fails the write instead of ending the program, the working
+// folder taken before it was made again, and the name the judgements went to said.
+void tst_JudgementLog::nothingShownIsLost_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("refused, the program ended, then the log is back") << "rescued then recovered";
+    QTest::newRow("refused, then written: no rescue file left") << "rescue removed";
+    QTest::newRow("refused, and no rescue file can be made") << "rescue refused";
+    QTest::newRow("a line added by hand between two judgements") << "hand line";
+    QTest::newRow("the log emptied while open") << "emptied";
+    QTest::newRow("a line added by hand, then a judgement refused") << "hand line then full";
+    QTest::newRow("a file size limit without the fixture's help") << "size limit signal";
+    QTest::newRow("the working folder deleted and made again before creating")
+        << "work folder remade";
+    QTest::newRow("the folder moved away and back while a judgement waits") << "next name said";
+}
+
+void tst_JudgementLog::nothingShownIsLost()
+{
+    QFETCH(QString, fault);
+    const QString rescue = m_work.filePath(QStringLiteral("compte"));
+    const QString work = m_work.path();
+    QDir here(work);
+    // The log's folder made useless: a plain file in its place.
+    auto blockFolder = [&] {
+        return QDir(here.filePath(QStringLiteral("verif"))).removeRecursively() &&
+               fixtures::writeFile(here.filePath(QStringLiteral("verif")), "bouchon");
+    };
+    auto unblockFolder = [&] {
+        return QFile::remove(here.filePath(QStringLiteral("verif"))) &&
+               here.mkdir(QStringLiteral("verif"));
+    };
+    auto rescueFiles = [&] {
+        return QDir(rescue).entryList({QStringLiteral("jugements-*")}, QDir::Files);
+    };
+
+    if (fault == u"rescued then recovered") {
+        {
+            JudgementLog log(tickingClock(), work, rescue);
+            log.create();
+            log.close(); // Windows keeps an open log's folder where it is
+            QVERIFY(blockFolder());
+            addJudgement(log, QStringLiteral("ZZ"));
+            QVERIFY(!log.commit());
+            QVERIFY(log.rescued());
+            // Kept before commit() returns, where a person can read it.
+            const QByteArray kept = fileBytes(log.rescueFileName());
+            QVERIFY2(kept.contains("Jugement de ZZ"), kept.constData());
+            QVERIFY(kept.contains(QDir::toNativeSeparators(work).toUtf8()));
+            // The program ends (its memory lost) with the folder still blocked.
+        }
+        QCOMPARE(rescueFiles(), QStringList{QStringLiteral("jugements-20241213140509.txt")});
+        // A start elsewhere leaves it alone.
+        QVERIFY(QDir().mkpath(m_work.filePath(QStringLiteral("ailleurs"))));
+        QVERIFY(recoverRescued(m_work.filePath(QStringLiteral("ailleurs")), rescue).isEmpty());
+        // The folder blocked still: kept, and said why.
+        QList<RescuedJudgements> found = recoverRescued(work, rescue);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().judgements, 1);
+        QVERIFY(found.first().logFile.isEmpty());
+        QVERIFY2(found.first().error.startsWith(QStringLiteral("Impossible de créer")),
+                 qPrintable(found.first().error));
+        QCOMPARE(rescueFiles().size(), 1);
+        QVERIFY(unblockFolder());
+        found = recoverRescued(work, rescue);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().judgements, 1);
+        // Under the session's name, with the judgement's own times.
+        QCOMPARE(found.first().logFile,
+                 here.filePath(QStringLiteral("verif/") + kOpenedName + QStringLiteral(".txt")));
+        const QByteArray bytes = fileBytes(found.first().logFile);
+        QCOMPARE(judgementsIn(bytes), QStringList{"ZZ"});
+        QCOMPARE(stampsIn(bytes), QStringList({"13/12/2024 - 14:05:10", "13/12/2024 - 14:05:11",
+                                               "13/12/2024 - 14:05:12"}));
+        QCOMPARE(rescueFiles(), QStringList());
+        QVERIFY(recoverRescued(work, rescue).isEmpty());
+    } else if (fault == u"rescue removed") {
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        log.close();
+        QVERIFY(blockFolder());
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(!log.commit());
+        addJudgement(log, QStringLiteral("AA"));
+        QVERIFY(!log.commit());
+        QCOMPARE(QString::fromUtf8(fileBytes(log.rescueFileName())).count(u"Jugement de"), 2);
+        QVERIFY(unblockFolder());
+        QVERIFY(log.writeWaiting());
+        QCOMPARE(rescueFiles(), QStringList());
+        QCOMPARE(judgementsIn(fileBytes(log.fileName())), QStringList({"ZZ", "AA"}));
+        // Nothing is left for a start to write twice.
+        log.close();
+        QVERIFY(recoverRescued(work, rescue).isEmpty());
+    } else if (fault == u"rescue refused") {
+        // The account's folder cannot take a file either (a plain file stands there).
+        QVERIFY(fixtures::writeFile(rescue, "pas un dossier"));
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        log.close();
+        QVERIFY(blockFolder());
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(!log.commit());
+        QCOMPARE(log.waiting(), 1);
+        QVERIFY(!log.rescued());
+    } else if (fault == u"hand line" || fault == u"emptied") {
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(log.commit());
+        const QByteArray first = fileBytes(log.fileName());
+        QByteArray by;
+        {
+            QFile f(log.fileName());
+            if (fault == u"hand line") {
+                by = "Note de l'arbitre : table 3" + kLineEnd;
+                QVERIFY(f.open(QIODevice::Append));
+                QCOMPARE(f.write(by), by.size());
+            } else {
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            }
+        }
+        addJudgement(log, QStringLiteral("AA"));
+        QVERIFY(log.commit());
+        const QByteArray bytes = fileBytes(log.fileName());
+        QVERIFY2(!bytes.contains('\0'), "NUL bytes in the log");
+        if (fault == u"hand line") {
+            QVERIFY2(bytes.startsWith(first + by), bytes.constData());
+            QCOMPARE(judgementsIn(bytes.mid(first.size() + by.size())), QStringList{"AA"});
+        } else {
+            QCOMPARE(judgementsIn(bytes), QStringList{"AA"});
+        }
+    } else if (fault == u"hand line then full") {
+#ifndef Q_OS_LINUX
+        QSKIP("the file size limit is a POSIX resource limit");
+#else
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(log.commit());
+        const QByteArray by = "Note de l'arbitre" + kLineEnd;
+        {
+            QFile f(log.fileName());
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write(by), by.size());
+        }
+        const QByteArray before = fileBytes(log.fileName());
+        {
+            fixtures::FileSizeLimit limit(rlim_t(before.size() + 10));
+            QVERIFY(limit.ok());
+            addJudgement(log, QStringLiteral("AA"));
+            QVERIFY(!log.commit());
+            QCOMPARE(fileBytes(log.fileName()), before);
+        }
+        QVERIFY(log.writeWaiting());
+        QCOMPARE(fileBytes(log.fileName()).left(before.size()), before);
+#endif
+    } else if (fault == u"size limit signal") {
+#ifndef Q_OS_LINUX
+        QSKIP("the file size limit is a POSIX resource limit");
+#else
+        // As the program runs: nothing has ignored the signal before it does.
+        ::signal(SIGXFSZ, SIG_DFL);
+        ignoreFileSizeSignal();
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 20;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        addJudgement(log, QStringLiteral("ZZ"));
+        const bool written = log.commit(); // without the program's own care, the end
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!written);
+        QCOMPARE(fileBytes(log.fileName()), QByteArray());
+        QVERIFY(log.writeWaiting());
+        QCOMPARE(judgementsIn(fileBytes(log.fileName())), QStringList{"ZZ"});
+#endif
+    } else if (fault == u"work folder remade") {
+        JudgementLog log(frozenClock()); // the working folder, taken now
+        const bool remade = QDir(work).removeRecursively() && QDir().mkpath(work);
+#ifdef Q_OS_WIN
+        if (!remade)
+            QSKIP("Windows keeps a running program's working folder where it is");
+#endif
+        QVERIFY(remade);
+        log.create();
+        QCOMPARE(log.fileName(),
+                 here.filePath(QStringLiteral("verif/") + kOpenedName + QStringLiteral(".txt")));
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(log.commit());
+        QCOMPARE(judgementsIn(fileBytes(log.fileName())), QStringList{"ZZ"});
+    } else if (fault == u"next name said") {
+        JudgementLog log(frozenClock(), work, rescue);
+        log.create();
+        const QString first = log.fileName();
+        addJudgement(log, QStringLiteral("ZZ"));
+        QVERIFY(log.commit());
+        QCOMPARE(log.takeDelivered().judgements, 0); // never refused: nothing to say
+        log.close(); // Windows keeps an open log's folder where it is
+        QVERIFY(here.rename(QStringLiteral("verif"), QStringLiteral("range")));
+        QVERIFY(fixtures::writeFile(here.filePath(QStringLiteral("verif")), "bouchon"));
+        addJudgement(log, QStringLiteral("AA"));
+        QVERIFY(!log.commit());
+        QVERIFY(QFile::remove(here.filePath(QStringLiteral("verif"))));
+        QVERIFY(here.rename(QStringLiteral("range"), QStringLiteral("verif")));
+        QVERIFY(log.writeWaiting());
+        const QString next =
+            here.filePath(QStringLiteral("verif/") + kOpenedName + QStringLiteral("_2.txt"));
+        const JudgementLog::Delivered delivered = log.takeDelivered();
+        QCOMPARE(delivered.judgements, 1);
+        QCOMPARE(delivered.fileName, next);
+        QCOMPARE(judgementsIn(fileBytes(next)), QStringList{"AA"});
+        QCOMPARE(judgementsIn(fileBytes(first)), QStringList{"ZZ"});
+    }
+}
+
+// The folder shared by every account lets them add logs inside "verif" only: an account
+// that may not make the folder is told who can.
+void tst_JudgementLog::folderRefusalSaysWhatToDo()
+{
+#ifdef Q_OS_WIN
+    const int refused = ERROR_ACCESS_DENIED;
+#else
+    const int refused = EACCES;
+#endif
+    const QString where = QDir::toNativeSeparators(m_work.path());
+    QCOMPARE(logFolderRefusal(m_work.path(), refused),
+             QStringLiteral("Impossible de créer le dossier des journaux « verif » dans « %1 » : "
+                            "accès refusé.\nCe compte n'a pas le droit de créer ce dossier. "
+                            "Relancez l'installation de Brivane-8, qui le recrée, ou demandez à "
+                            "un administrateur de créer le dossier « verif » dans « %1 ».")
+                 .arg(where));
 }
 
 QTEST_GUILESS_MAIN(tst_JudgementLog)

@@ -1,5 +1,6 @@
 #include "app/helpviewer.h"
 #include "app/startup.h"
+#include "log/rescuefile.h"
 
 #include <QDir>
 #include <QSettings>
@@ -17,7 +18,55 @@ private slots:
     void installedWorkingFolderRead();
     void helpMarkRemovedOnlyWhenTheProgramsOwn_data();
     void helpMarkRemovedOnlyWhenTheProgramsOwn();
+    void rescuedSaid_data();
+    void rescuedSaid();
 };
+
+// What start-up says of judgements kept from an earlier run: the log they went to, as
+// found from the working folder, or where they are still kept and why.
+void tst_Startup::rescuedSaid_data()
+{
+    QTest::addColumn<int>("judgements");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("said");
+    const QString log =
+        QDir::toNativeSeparators(QStringLiteral("verif/brivane-log--20241213140509_2.txt"));
+    const QString kept =
+        QDir::toNativeSeparators(QStringLiteral("/compte/jugements-20241213140509.txt"));
+    QTest::newRow("one, written")
+        << 1 << true
+        << QStringLiteral("Un jugement que le journal n'avait pas pu prendre, gardé en lieu sûr, "
+                          "vient d'y être écrit : « %1 ».")
+               .arg(log);
+    QTest::newRow("three, written")
+        << 3 << true
+        << QStringLiteral("3 jugements que le journal n'avait pas pu prendre, gardés en lieu sûr, "
+                          "viennent d'y être écrits : « %1 ».")
+               .arg(log);
+    QTest::newRow("two, still kept")
+        << 2 << false
+        << QStringLiteral("2 jugements gardés en lieu sûr, dans « %1 », n'ont pas encore pu être "
+                          "écrits dans le journal : le disque est plein. Ils le seront au "
+                          "prochain lancement de Brivane-8 ou à la prochaine ouverture de "
+                          "l'arbitrage.")
+               .arg(kept);
+}
+
+void tst_Startup::rescuedSaid()
+{
+    QFETCH(int, judgements);
+    QFETCH(bool, written);
+    QFETCH(QString, said);
+    RescuedJudgements r;
+    r.rescueFile = QStringLiteral("/compte/jugements-20241213140509.txt");
+    r.judgements = judgements;
+    if (written)
+        r.logFile = QStringLiteral("/club/verif/brivane-log--20241213140509_2.txt");
+    else
+        r.error = QStringLiteral("le disque est plein.");
+    QCOMPARE(rescuedSummary({r}, QStringLiteral("/club")), said);
+    QCOMPARE(rescuedSummary({}, QStringLiteral("/club")), QString());
+}
 
 // What the error box says to do when the word list cannot be used.
 void tst_Startup::advice_data()

@@ -3,6 +3,8 @@
 #include "app/qttranslation.h"
 #include "dawgkyv.h"
 #include "dawgkyv/advice.h"
+#include "init.h"
+#include "log/rescuefile.h"
 #include "platform/console.h"
 #include "platform/programfile.h"
 
@@ -287,4 +289,53 @@ int reportStartupFailure(int &argc, char **argv, const DicoError &error)
     box.setInformativeText(advice);
     box.exec();
     return 1;
+}
+
+QString rescuedSummary(const QList<RescuedJudgements> &rescued, const QString &workDir)
+{
+    QStringList lines;
+    for (const RescuedJudgements &r : rescued) {
+        const int n = r.judgements;
+        if (!r.logFile.isEmpty()) {
+            // Named as the organiser finds it, from the working folder.
+            const QString log = QDir::toNativeSeparators(QDir(workDir).relativeFilePath(r.logFile));
+            lines << (n == 1 ? QStringLiteral("Un jugement que le journal n'avait pas pu prendre, "
+                                              "gardé en lieu sûr, vient d'y être écrit : « %1 ».")
+                                   .arg(log)
+                             : QStringLiteral("%1 jugements que le journal n'avait pas pu prendre, "
+                                              "gardés en lieu sûr, viennent d'y être écrits : "
+                                              "« %2 ».")
+                                   .arg(n)
+                                   .arg(log));
+        } else {
+            QString why = r.error;
+            if (why.endsWith(QLatin1Char('.')))
+                why.chop(1);
+            lines << (n == 1 ? QStringLiteral("Un jugement gardé en lieu sûr, dans « %1 », n'a "
+                                              "pas encore pu être écrit dans le journal : %2. Il "
+                                              "le sera au prochain lancement de Brivane-8 ou à la "
+                                              "prochaine ouverture de l'arbitrage.")
+                                   .arg(QDir::toNativeSeparators(r.rescueFile), why)
+                             : QStringLiteral("%1 jugements gardés en lieu sûr, dans « %2 », "
+                                              "n'ont pas encore pu être écrits dans le journal : "
+                                              "%3. Ils le seront au prochain lancement de "
+                                              "Brivane-8 ou à la prochaine ouverture de "
+                                              "l'arbitrage.")
+                                   .arg(n)
+                                   .arg(QDir::toNativeSeparators(r.rescueFile), why));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void recoverRescuedAtStartup(QWidget *parent)
+{
+    const QString summary = rescuedSummary(recoverRescued(startupFolder()), startupFolder());
+    if (summary.isEmpty())
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Brivane-8 : jugements retrouvés"),
+                        summary, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

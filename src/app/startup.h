@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class DicoError;
+class QWidget;
+struct RescuedJudgements;
 
 // Tells the user that the program cannot start: always on the error stream, and in a
 // message box where the platform can show one (on Windows the program has no console,
@@ -47,3 +50,12 @@ bool fellBackToOffscreen(PlatformFallback &fallback);
 
 // Says on the error stream, in French, that no window can be shown. Returns 1.
 int reportUnreachableDisplay(const PlatformFallback &fallback);
+
+// What became of judgements that rescue files kept for the working folder `workDir`
+// (recoverRescued()): written into the log, and where, or still kept, and why. Empty
+// when there were none.
+QString rescuedSummary(const QList<RescuedJudgements> &rescued, const QString &workDir);
+
+// At start-up: judgements kept from an earlier run in this working folder go into its
+// log, and a box over `parent` says so.
+void recoverRescuedAtStartup(QWidget *parent);

@@ -1,6 +1,8 @@
 #include "log/judgementlog.h"
 
 #include "init.h"
+#include "log/filesync.h"
+#include "log/rescuefile.h"
 #include "platform/fileerror.h"
 
 #include <QDir>
@@ -13,9 +15,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -35,8 +35,10 @@ bool stillAtItsPath(const QFile &file)
 #ifdef Q_OS_WIN
     const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
     BY_HANDLE_FILE_INFORMATION a{}, b{};
+    // A handle whose volume has gone (a USB key pulled, even if put back since) cannot
+    // be read: the log is opened again by its path.
     if (open == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(open, &a))
-        return true; // nothing to compare with: keep writing where we were
+        return false;
     const HANDLE named = CreateFileW(
         reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(file.fileName()).utf16()), 0,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -52,56 +54,10 @@ bool stillAtItsPath(const QFile &file)
     const QByteArray path = QFile::encodeName(file.fileName());
     struct stat open = {}, named = {};
     if (::fstat(file.handle(), &open) != 0)
-        return true;
+        return false;
     return ::stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 #endif
-}
-
-// Past the C library's buffer and the system's cache, so that a power cut at the
-// table cannot take a judgement that was already shown.
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-// A new file or folder is found again after a power cut only once its parent folder's
-// entry for it is on disk, which syncing the file itself does not promise on POSIX
-// systems. On Windows, NTFS journals the creation with the file's own metadata, which
-// syncToDisk() (FlushFileBuffers) writes out; FAT has no journal, and Windows gives no
-// way to sync a folder there that an ordinary account may use.
-void syncFolder([[maybe_unused]] const QString &path)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // Some file systems cannot sync a folder (EINVAL); the file is synced all the same.
-    ::fsync(fd);
-    ::close(fd);
-#endif
-}
-
-// The open failed because something already has that name, not for a reason that the
-// next name would meet too. What stands there is looked at as well, in case the system's
-// code did not survive Qt's own calls after the failure.
-bool nameTaken(int error, const QString &path)
-{
-#ifdef Q_OS_WIN
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-        return true;
-#else
-    if (error == EEXIST)
-        return true;
-#endif
-    const QFileInfo there(path);
-    return there.exists() || there.isSymLink();
 }
 
 } // namespace
@@ -111,14 +67,50 @@ LogError::LogError(const QString &message)
 {
 }
 
-JudgementLog::JudgementLog(Clock clock)
-    : m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
+JudgementLog::JudgementLog(Clock clock, const QString &workDir, const QString &rescueFolder)
+    : m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)),
+      m_workDir(workDir.isEmpty() ? QDir::currentPath() : workDir), m_rescueFolder(rescueFolder)
 {
 }
 
+JudgementLog::~JudgementLog() = default;
+
 void JudgementLog::create()
 {
-    m_workDir = QDir::currentPath();
+    createStamped(m_clock().toString(QStringLiteral("yyyyMMddHHmmss")));
+}
+
+void JudgementLog::createFor(const QString &stamp)
+{
+    createStamped(stamp);
+}
+
+QString logFolderRefusal(const QString &workDir, int systemError)
+{
+    const QString here = QDir::toNativeSeparators(workDir);
+    QString message = QStringLiteral("Impossible de créer le dossier des journaux « %1 » dans "
+                                     "« %2 » : %3.")
+                          .arg(LOGDIR, here,
+                               systemError != 0 ? fileerror::fromSystem(systemError)
+                                                : QStringLiteral("erreur non précisée"));
+#ifdef Q_OS_WIN
+    const bool refused = systemError == ERROR_ACCESS_DENIED;
+#else
+    const bool refused = systemError == EACCES || systemError == EPERM;
+#endif
+    // The folder shared by every account of a PC lets them add logs inside "verif"
+    // only: once it is gone, none of them may make it again.
+    if (refused) {
+        message += QStringLiteral("\nCe compte n'a pas le droit de créer ce dossier. Relancez "
+                                  "l'installation de Brivane-8, qui le recrée, ou demandez à "
+                                  "un administrateur de créer le dossier « %1 » dans « %2 ».")
+                       .arg(LOGDIR, here);
+    }
+    return message;
+}
+
+void JudgementLog::createStamped(const QString &stamp)
+{
     const QDir work(m_workDir);
     m_logDir = work.filePath(LOGDIR);
     const QFileInfo dir(m_logDir);
@@ -134,20 +126,16 @@ void JudgementLog::create()
     if (!dir.exists()) {
         fileerror::clearLastError();
         if (!work.mkdir(LOGDIR)) {
-            // QDir says nothing of why; the system's own code does, in French below.
-            const int mkdirError = fileerror::lastError();
-            throw LogError(QStringLiteral("Impossible de créer le dossier des journaux « %1 » "
-                                          "dans « %2 » : %3.")
-                               .arg(LOGDIR, QDir::toNativeSeparators(m_workDir),
-                                    mkdirError != 0 ? fileerror::fromSystem(mkdirError)
-                                                    : QStringLiteral("erreur non précisée")));
+            // QDir says nothing of why; the system's own code does, in French.
+            throw LogError(logFolderRefusal(m_workDir, fileerror::lastError()));
         }
-        syncFolder(m_workDir);
+        filesync::syncFolder(m_workDir);
     }
-    m_stamp = m_clock().toString(QStringLiteral("yyyyMMddHHmmss"));
+    m_stamp = stamp;
     m_file.close();
     m_pending.clear();
     m_waiting.clear();
+    m_refused = 0;
     for (int attempt = 1; attempt <= kMostNames; ++attempt) {
         m_file.setFileName(QDir(m_logDir).filePath(stampedName(attempt)));
         if (openNew()) {
@@ -155,7 +143,7 @@ void JudgementLog::create()
             return;
         }
         const int openError = fileerror::lastError();
-        if (nameTaken(openError, m_file.fileName()))
+        if (filesync::nameTaken(openError, m_file.fileName()))
             continue;
         // Qt's errorString() is the system's English text; the user reads French.
         throw LogError(QStringLiteral("Impossible de créer le journal des jugements « %1 » : %2.")
@@ -178,13 +166,9 @@ QString JudgementLog::stampedName(int attempt) const
 // session may be writing, or an earlier one left.
 bool JudgementLog::openNew()
 {
-    fileerror::clearLastError();
-    // Unbuffered: a judgement that cannot be written must not stay in a buffer of the
-    // file's, to reach the disk later behind the players' backs (see writeWaiting()).
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text |
-                     QIODevice::Unbuffered))
+    if (!filesync::openNewForAppending(m_file))
         return false;
-    syncFolder(m_logDir);
+    filesync::syncFolder(m_logDir);
     return true;
 }
 
@@ -204,7 +188,41 @@ bool JudgementLog::commit()
 {
     if (!m_pending.isEmpty())
         m_waiting.append(std::exchange(m_pending, QByteArray()));
-    return writeWaiting();
+    const bool written = writeWaiting();
+    if (!written) {
+        m_refused = m_waiting.size();
+        // On disk before the verdict shows.
+        keepRescued();
+    }
+    return written;
+}
+
+void JudgementLog::queue(const QByteArray &judgements)
+{
+    if (judgements.isEmpty())
+        return;
+    m_waiting.append(judgements);
+    m_refused = m_waiting.size();
+}
+
+QString JudgementLog::rescueFileName() const
+{
+    return m_rescue ? m_rescue->fileName() : QString();
+}
+
+// The rescue file holds exactly the judgements that wait: made with the first refused,
+// rewritten as some reach the log, removed once all have.
+void JudgementLog::keepRescued()
+{
+    if (m_rescueFolder.isEmpty())
+        return;
+    if (!m_rescue && m_waiting.isEmpty())
+        return;
+    if (!m_rescue) {
+        m_rescue = std::make_unique<RescueFile>(m_rescueFolder, m_workDir,
+                                                QFileInfo(m_file.fileName()).fileName());
+    }
+    m_rescued = m_rescue->keep(m_waiting);
 }
 
 // Oldest first, each judgement in one write, synced. When a write fails (a full disk
@@ -218,18 +236,33 @@ bool JudgementLog::writeWaiting()
     // A judgement goes to the log's path, not to a file that is no longer there.
     if ((!m_file.isOpen() || !stillAtItsPath(m_file)) && !reopen())
         return false;
+    const qsizetype before = m_waiting.size();
+    bool written = true;
     while (!m_waiting.isEmpty()) {
         const QByteArray &entries = m_waiting.constFirst();
+        // Appended: the write begins at the file's end, whatever its own position. (Qt
+        // opens for appending with O_APPEND on POSIX systems, but on Windows only goes
+        // to the end once, on opening: the file's end is sought before each write.)
         const qint64 start = m_file.size();
-        if (m_file.write(entries) != entries.size() || !syncToDisk(m_file)) {
-            if (m_file.resize(start))
-                m_file.seek(start);
+        m_file.seek(start);
+        if (m_file.write(entries) != entries.size() || !filesync::syncToDisk(m_file)) {
+            // Only this write is taken back: what stood before it, a line added by
+            // hand included, stays.
+            m_file.resize(start);
             m_file.unsetError();
-            return false;
+            written = false;
+            break;
         }
         m_waiting.removeFirst();
+        if (m_refused > 0) {
+            --m_refused;
+            ++m_delivered.judgements;
+            m_delivered.fileName = m_file.fileName();
+        }
     }
-    return true;
+    if (m_waiting.size() != before)
+        keepRescued();
+    return written;
 }
 
 QString JudgementLog::waitingText() const
@@ -252,7 +285,7 @@ bool JudgementLog::reopen()
     if (!dir.exists() && !dir.isSymLink()) {
         if (!QDir(m_workDir).mkdir(LOGDIR))
             return false;
-        syncFolder(m_workDir);
+        filesync::syncFolder(m_workDir);
     }
     for (int attempt = m_attempt; attempt <= kMostNames; ++attempt) {
         m_file.setFileName(QDir(m_logDir).filePath(stampedName(attempt)));
@@ -260,7 +293,7 @@ bool JudgementLog::reopen()
             m_attempt = attempt;
             return true;
         }
-        if (!nameTaken(fileerror::lastError(), m_file.fileName()))
+        if (!filesync::nameTaken(fileerror::lastError(), m_file.fileName()))
             break;
     }
     // Keep the name the log had, for messages that say where it is.

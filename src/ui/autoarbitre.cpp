@@ -1,9 +1,13 @@
 #include "autoarbitre.h"
 
+#include "app/startup.h"
 #include "fieldtext.h"
 #include "init.h"
+#include "log/rescuefile.h"
+#include "platform/termination.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
@@ -44,7 +48,8 @@ bool isEnter(const QEvent *event)
 
 } // namespace
 
-dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
+dlg_autoarbitre::dlg_autoarbitre(QWidget *parent)
+    : QDialog(parent), _log({}, startupFolder(), rescueFolder())
 {
     setupUi(this);
     _formMinimum = minimumSize();
@@ -63,6 +68,9 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     _judgestate = 0;
     _splitpat = QRegularExpression(QStringLiteral("\\s"));
     _log.create();
+    // Judgements kept from an earlier run that start-up could not write: the log's
+    // folder is there now.
+    const QString rescued = rescuedSummary(recoverRescued(startupFolder()), startupFolder());
     _timer = new QTimer(this);
     connect(_timer, &QTimer::timeout, this, &dlg_autoarbitre::_resetUi);
     _wordsValidator =
@@ -72,6 +80,22 @@ dlg_autoarbitre::dlg_autoarbitre(QWidget *parent) : QDialog(parent)
     // width changes (the dialog is shown full screen after it is made).
     connect(tb_words, &QLineEdit::textChanged, this, &dlg_autoarbitre::_fitWords);
     tb_words->installEventFilter(this);
+    // Ended by the system or the desktop session: judgements that wait get one more try.
+    if (TerminationWatch *watch = TerminationWatch::instance())
+        connect(watch, &TerminationWatch::terminating, this, &dlg_autoarbitre::_lastTry);
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &dlg_autoarbitre::_lastTry);
+        connect(qGuiApp, &QCoreApplication::aboutToQuit, this, &dlg_autoarbitre::_lastTry);
+    }
+    if (!rescued.isEmpty())
+        _showIdle(rescued);
+}
+
+void dlg_autoarbitre::_lastTry()
+{
+    // Once closed, the dialog has made its last try, and its log is closed.
+    if (isVisible())
+        _log.writeWaiting();
 }
 
 bool dlg_autoarbitre::eventFilter(QObject *watched, QEvent *event)
@@ -179,7 +203,6 @@ void dlg_autoarbitre::_setWordsFilter(bool etat)
 
 void dlg_autoarbitre::on_tb_words_returnPressed()
 {
-    const int before = _judgestate;
     const quint64 stamp = std::exchange(_enterStamp, 0);
     switch (_judgestate) {
     case 0:
@@ -196,7 +219,8 @@ void dlg_autoarbitre::on_tb_words_returnPressed()
         _resetUi();
         break;
     }
-    if (_judgestate != before && _judgestate != 0)
+    // From the last Enter taken: the one that kept a warned verdict on screen too.
+    if (_judgestate != 0)
         _shownStamp = stamp;
 }
 
@@ -296,6 +320,8 @@ void dlg_autoarbitre::_judge()
                    .arg(penalty);
     }
     const bool recorded = _log.commit();
+    if (const QString delivered = _deliveredNote(); !delivered.isEmpty())
+        text += QLatin1Char('\n') + delivered;
     _showInstruction(_tr(text), recorded ? QString() : _notRecordedWarning());
     _holdWarning = !recorded;
 
@@ -314,11 +340,73 @@ QString dlg_autoarbitre::_notRecordedWarning() const
     const int waiting = _log.waiting();
     const QString first =
         _tr(QStringLiteral("Attention : ce jugement n'a pas pu être enregistré dans le journal."));
+    if (_log.rescued()) {
+        if (waiting == 1)
+            return first + QLatin1Char('\n') +
+                   _tr(QStringLiteral("Il est gardé en lieu sûr et sera écrit dans le journal dès "
+                                      "que possible."));
+        return first + QLatin1Char('\n') +
+               _tr(QStringLiteral("%1 jugements en attente, gardés en lieu sûr, écrits dès que "
+                                  "possible.")
+                       .arg(waiting));
+    }
+    // Kept nowhere but in memory: the table must know that a stop loses them.
     if (waiting == 1)
         return first + QLatin1Char('\n') +
-               _tr(QStringLiteral("Il est gardé et sera écrit dès que possible."));
+               _tr(QStringLiteral("Il n'a pas pu être mis de côté non plus : notez-le à la main, "
+                                  "il sera perdu si Brivane-8 s'arrête."));
     return first + QLatin1Char('\n') +
-           _tr(QStringLiteral("%1 jugements en attente, écrits dès que possible.").arg(waiting));
+           _tr(QStringLiteral("%1 jugements en attente, qui n'ont pas pu être mis de côté non "
+                              "plus : notez-les à la main, ils seront perdus si Brivane-8 "
+                              "s'arrête.")
+                   .arg(waiting));
+}
+
+QString dlg_autoarbitre::_waitingWarning() const
+{
+    const int waiting = _log.waiting();
+    if (waiting == 0)
+        return {};
+    // One short line: the instruction above it stays the screen's main text.
+    if (_log.rescued())
+        return waiting == 1 ? _tr(QStringLiteral("1 jugement en attente, gardé en lieu sûr."))
+                            : _tr(QStringLiteral("%1 jugements en attente, gardés en lieu sûr.")
+                                      .arg(waiting));
+    return waiting == 1
+               ? _tr(QStringLiteral("1 jugement en attente : notez-le à la main."))
+               : _tr(QStringLiteral("%1 jugements en attente : notez-les à la main.").arg(waiting));
+}
+
+QString dlg_autoarbitre::_deliveredNote()
+{
+    const JudgementLog::Delivered delivered = _log.takeDelivered();
+    if (delivered.judgements == 0)
+        return {};
+    // Named from the working folder: the log may have gone on under the next name.
+    const QString where =
+        QDir::toNativeSeparators(QDir(startupFolder()).relativeFilePath(delivered.fileName));
+    return delivered.judgements == 1
+               ? QStringLiteral("Le jugement en attente est maintenant dans le journal « %1 ».")
+                     .arg(where)
+               : QStringLiteral("Les %1 jugements en attente sont maintenant dans le journal "
+                                "« %2 ».")
+                     .arg(delivered.judgements)
+                     .arg(where);
+}
+
+void dlg_autoarbitre::_showIdle(const QString &note)
+{
+    lbl_instruct->setTextFormat(Qt::AutoText);
+    retranslateUi(this);
+    const QString waiting = _waitingWarning();
+    if (note.isEmpty() && waiting.isEmpty()) {
+        _fitInstruction();
+        return;
+    }
+    QString text = lbl_instruct->text();
+    if (!note.isEmpty())
+        text += QLatin1Char('\n') + _tr(note);
+    _showInstruction(text, waiting);
 }
 
 void dlg_autoarbitre::_resetUi()
@@ -336,9 +424,9 @@ void dlg_autoarbitre::_resetUi()
     const QString banner = QLatin1String(kBanners[0]);
     for (QLabel *l : {lbl_brivane1, lbl_brivane1_2, lbl_brivane1_3, lbl_brivane1_4})
         l->setText(banner);
-    lbl_instruct->setTextFormat(Qt::AutoText);
-    retranslateUi(this);
-    _fitInstruction();
+    // The form's instruction; below it, how many judgements wait, and where the ones
+    // that waited went.
+    _showIdle(_deliveredNote());
     _fitWords();
 }
 
@@ -370,6 +458,19 @@ void dlg_autoarbitre::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The close box named a log, and the judgements went on under the next name.
+    const JudgementLog::Delivered delivered = _log.takeDelivered();
+    if (delivered.judgements > 0 && !_closeBoxNamed.isEmpty() &&
+        delivered.fileName != _closeBoxNamed) {
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        _tr(QStringLiteral("Les jugements en attente ont été écrits dans le "
+                                           "journal « %1 », qui suit « %2 » : son nom était "
+                                           "pris quand ils ont pu être écrits.")
+                                .arg(QDir::toNativeSeparators(delivered.fileName),
+                                     QDir::toNativeSeparators(_closeBoxNamed))),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
     _log.close();
     event->accept();
 }
@@ -380,6 +481,7 @@ void dlg_autoarbitre::closeEvent(QCloseEvent *event)
 bool dlg_autoarbitre::_closeWithJudgementsWaiting()
 {
     const int waiting = _log.waiting();
+    _closeBoxNamed = _log.fileName();
     const QString where = QDir::toNativeSeparators(_log.fileName());
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     waiting == 1
@@ -391,16 +493,28 @@ bool dlg_autoarbitre::_closeWithJudgementsWaiting()
                                   .arg(waiting)
                                   .arg(where)),
                     QMessageBox::NoButton, this);
-    box.setInformativeText(
-        _tr(QStringLiteral("Fermé maintenant, l'arbitrage les perd : notez-les d'abord à la main "
-                           "sur la feuille de partie (bouton « Montrer les détails »).\nOu "
-                           "libérez de la place sur le disque, remettez la clé USB ou le "
-                           "dossier, puis fermez à nouveau : ils seront écrits.")));
+    if (_log.rescued()) {
+        box.setInformativeText(
+            _tr(QStringLiteral("Ils sont gardés en lieu sûr, dans « %1 » : fermé maintenant, "
+                               "Brivane-8 les écrira dans le journal à son prochain lancement "
+                               "dans ce dossier de travail.\nOu libérez de la place sur le "
+                               "disque, remettez la clé USB ou le dossier, puis fermez à "
+                               "nouveau : ils seront écrits tout de suite.")
+                    .arg(QDir::toNativeSeparators(_log.rescueFileName()))));
+    } else {
+        box.setInformativeText(
+            _tr(QStringLiteral("Fermé maintenant, l'arbitrage les perd : notez-les d'abord à la "
+                               "main sur la feuille de partie (bouton « Montrer les détails »)."
+                               "\nOu libérez de la place sur le disque, remettez la clé USB ou "
+                               "le dossier, puis fermez à nouveau : ils seront écrits.")));
+    }
     box.setDetailedText(_log.waitingText());
     QPushButton *stay =
         box.addButton(_tr(QStringLiteral("Ne pas fermer")), QMessageBox::RejectRole);
     QPushButton *leave =
-        box.addButton(_tr(QStringLiteral("Fermer sans les enregistrer")), QMessageBox::AcceptRole);
+        box.addButton(_log.rescued() ? _tr(QStringLiteral("Fermer quand même"))
+                                     : _tr(QStringLiteral("Fermer sans les enregistrer")),
+                      QMessageBox::AcceptRole);
     box.setDefaultButton(stay);
     box.setEscapeButton(stay);
     box.exec();

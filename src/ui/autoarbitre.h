@@ -40,6 +40,14 @@ private:
     void _judge();
     // The warning under a verdict the log could not take, with how many judgements wait.
     QString _notRecordedWarning() const;
+    // The line under the idle screen's instruction while judgements wait.
+    QString _waitingWarning() const;
+    // Judgements that waited and have just reached the log: where they went.
+    QString _deliveredNote();
+    // Back to the form's instruction, with what the players must know below it.
+    void _showIdle(const QString &note = QString());
+    // One more try at the log: the program is being ended.
+    void _lastTry();
     // Closing with judgements the log could not take: true when the table still wants to.
     bool _closeWithJudgementsWaiting();
     QString _tr(const QString &text) const;
@@ -56,12 +64,14 @@ private:
     QSize _formMinimum;
     HeldKeyGuard _heldKeys;
     // Time stamps (the key events' own, in ms) of the Enter being handled and of the
-    // Enter that last made the announcement or the verdict appear; 0 when unknown.
+    // last Enter taken while a challenge or a verdict was shown; 0 when unknown.
     quint64 _enterStamp = 0;
     quint64 _shownStamp = 0;
     // A verdict shown with a warning keeps it through the first Enter, so that the
     // table reads it before moving on.
     bool _holdWarning = false;
+    // The log the close box named for the judgements that wait, if it was shown.
+    QString _closeBoxNamed;
     QRegularExpressionValidator *_wordsValidator = nullptr;
 
     friend class AutoArbitreCase;

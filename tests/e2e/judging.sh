@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Challenge judging in the real program: chosen from the menu with the keyboard, full
 # screen, an invalid move announced and judged with Enter held down each time, logged;
-# the log survives kill -9; closing the dialog ends the run with status 0; two tables
+# the log survives kill -9, and so does a judgement the log refused, written into it at
+# the next start; a file size limit refuses a judgement without ending the program;
+# closing the dialog ends the run with status 0; two tables
 # judging at once in one working folder, on a clock that does not move, each keep a log
 # of their own with every judgement whole.
 # Usage: judging.sh BRIVANE KYVTOOL
@@ -73,6 +75,75 @@ until_ok 10 eval '! kill -0 $APP 2>/dev/null' || fail "the program did not end w
 wait $APP || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 [ "$(ls "$WORK"/run/verif | wc -l)" -ge 1 ] || fail "no log for the second opening"
+
+# A judgement the log cannot take (a plain file where its folder was) is kept in the
+# account's data folder before the verdict shows: killed then, the program loses
+# nothing. Its next start writes it into the log, with its own times, and says so.
+rm -rf "$WORK/run/verif"
+(cd "$WORK/run" && exec "$BRIVANE") &
+APP=$!
+open_judging
+SESSION=$(basename "$(ls "$WORK"/run/verif/brivane-log--*.txt)" .txt)
+rm -rf "$WORK/run/verif"
+echo 'pas un dossier' >"$WORK/run/verif"
+xdotool type --delay 30 'zythums'
+xdotool key Return
+until_ok 20 shows_colour "$DLG" '#FFFF00' 20 || fail "zythums: no announcement"
+sleep 0.7 # more than a double tap's half second
+xdotool key Return
+until_ok 20 shows_colour "$DLG" '#00FF00' 20 || fail "zythums: no verdict"
+rescued=$(ls "$RESCUE_DIR"/jugements-*.txt 2>/dev/null) || true
+[ -n "$rescued" ] && grep -F 'Jugement de ZYTHUMS' "$rescued" >/dev/null ||
+    fail "the refused judgement is not kept: ${rescued:-no rescue file}"
+kill -9 $APP
+wait $APP 2>/dev/null || true
+rm "$WORK/run/verif"
+(cd "$WORK/run" && exec "$BRIVANE") &
+APP=$!
+BOX=$(find_window '^Brivane-8 : jugements retrouvés$') || fail "no word of the rescued judgement"
+LOG="$WORK/run/verif/$SESSION.txt"
+expected=$'Jugement de ZYTHUMS
+	ZYTHUMS est bon
+	 Le coup est valide
+'
+check_log
+[ -z "$(ls "$RESCUE_DIR"/jugements-*.txt 2>/dev/null)" ] || fail "the rescue file is still there"
+xdotool windowactivate --sync "$BOX" 2>/dev/null || xdotool windowfocus --sync "$BOX"
+xdotool key Return
+until_ok 10 eval '! first_window "^Brivane-8 : jugements retrouvés$" >/dev/null' ||
+    fail "the box did not close"
+python3 "$HERE/wm_close.py" "$(find_window '^Brivane-8$')"
+status=0
+wait $APP || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after the rescued judgement, expected 0"
+
+# A file size limit on the program (ulimit -f, in KiB here): the judgement that would
+# grow the log past it is refused like one a full disk refuses, warned and kept, and
+# the program goes on; it is not ended in the middle of the judgement.
+rm -rf "$WORK/run/verif"
+(cd "$WORK/run" && ulimit -f 1 && exec "$BRIVANE") &
+APP=$!
+open_judging
+LOG=$(ls "$WORK"/run/verif/brivane-log--*.txt)
+long='abcdefghijklmno bcdefghijklmnoa cdefghijklmnoab defghijklmnoabc efghijklmnoabcd'
+long="$long fghijklmnoabcde ghijklmnoabcdef hijklmnoabcdefg"
+# shown_or_ended COLOUR: the dialog shows COLOUR, or the program has ended.
+shown_or_ended() { ! kill -0 $APP 2>/dev/null || shows_colour "$DLG" "$1" 20; }
+for round in 1 2; do
+    xdotool key Escape
+    xdotool type --delay 10 "$long"
+    xdotool key Return
+    until_ok 20 shown_or_ended '#FFFF00' || fail "round $round: no announcement"
+    sleep 0.7
+    xdotool key Return
+    until_ok 20 shown_or_ended '#FF0000' || fail "round $round: no verdict"
+    kill -0 $APP 2>/dev/null || fail "the file size limit ended the program in round $round"
+done
+[ "$(grep -c 'Jugement de' "$LOG")" -eq 1 ] || fail "log past the limit: $(cat -A "$LOG")"
+[ "$(tail -c 2 "$LOG" | od -An -c | tr -d ' ')" = '\n\n' ] || fail "a half judgement in the log"
+kill $APP
+wait $APP 2>/dev/null || true
+rm -f "$RESCUE_DIR"/jugements-*
 
 # Two tables on one PC, in one working folder, open judging in the same second (the
 # clock frozen there) and judge in turn: each program has a log of its own, the first

@@ -3,6 +3,10 @@
 set -euo pipefail
 
 WORK=$(mktemp -d)
+# The account's data folder, where the program keeps judgements its log refused: the
+# test's own, never the home folder's.
+export XDG_DATA_HOME="$WORK/donnees"
+RESCUE_DIR="$XDG_DATA_HOME/Brivane-8/brivane"
 XVFB_PID=
 cleanup() {
     local pids

@@ -3,7 +3,7 @@
 # window manager: a double tap of Enter neither confirms a move for the challenged
 # player nor clears the verdict; a log folder deleted while the dialog is open is made
 # again with the next judgement in it; and when a judgement cannot be recorded, the
-# warning is read back whole from the screen (tesseract, French), in red where the
+# warning is read back whole from the screen, and the program ended by SIGTERM writes it (tesseract, French), in red where the
 # verdict is not, on small and large screens at 100 to 200 % scaling. SHOTS=folder keeps the screenshots.
 # Usage: table.sh BRIVANE KYVTOOL
 source "$(dirname "$0")/lib.sh"
@@ -178,6 +178,11 @@ warning_read() {
         fail "$3: red pixels: $attention in « Attention », $verdict in « pénalité »"
     rm -f "$WORK/run/verif"
     close_judging
+    # Ended by SIGTERM with the judgement still waiting, and the way to the log's folder
+    # free again: it gets one more try, reaches the log, and nothing is left kept aside.
+    grep -F 'Jugement de MAISON - ZORGLUB' "$LOG" >/dev/null ||
+        fail "$3: the judgement that waited is not in the log after SIGTERM"
+    [ -z "$(ls "$RESCUE_DIR"/jugements-*.txt 2>/dev/null)" ] || fail "$3: a rescue file is left"
     echo "$3: warning read whole"
 }
 warning_read 800x600 1 800x600
