@@ -1146,7 +1146,8 @@ installer_planted() {
 # version over a newer one is refused (2) unless asked for, for all users and for the
 # account; the help held open refuses the update (2) before anything changes; a file
 # that cannot be written once the program's files are being replaced ends with 5, the
-# installation to be run again; cancelling the wizard ends with 1.
+# installation to be run again; on the screen an older version is asked about, and
+# Non changes nothing; cancelling the wizard ends with 1.
 installer_statuses() {
     installer_setup
     local row scope args expected prepare status before root
@@ -1198,9 +1199,34 @@ help held open, for all|tous|help|/S|2
 a file held while replacing|moi|readme|/S|5
 ROWS
 
+    # On the screen, an older version for the account is asked about, both versions
+    # named; Non (the default) goes back to the choice, nothing changed.
+    status=$(std_run /S)
+    [ "$status" -eq 0 ] || fail "installation for the account: status $status"
+    reg_set "HKCU\\$UNINSTALL_SUBKEY" /v DisplayVersion /d 99.0 || fail "cannot set the version"
+    before=$(tree_state "$MYPROGS")
+    (exec wine "$SETUP_STD" >/dev/null 2>&1) &
+    local setup=$!
+    wait_screen plus-ancienne-bienvenue 'assistant va installer'
+    press Return
+    wait_screen plus-ancienne-pour-qui 'Pour moi seulement'
+    press Return
+    wait_screen plus-ancienne 'plus récente'
+    grep -q '99.0' <<<"$SCREEN" && grep -q "$VERSION" <<<"$SCREEN" || fail "older version: $SCREEN"
+    press Return # Non
+    box_closed
+    wait_screen plus-ancienne-retour 'Pour qui installer'
+    quit_wizard $setup
+    [ "$(tree_state "$MYPROGS")" = "$before" ] || fail "older version refused on the screen, yet changed"
+    [ "$(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayVersion)" = 99.0 ] || fail "older version installed after Non"
+    status=$(uninstall_quiet HKCU)
+    [ "$status" -eq 0 ] || fail "uninstallation: status $status"
+    rm -rf "$DOCS/Brivane-8"
+    installer_reset
+
     # Annuler, then Oui: 1, nothing installed.
     (exec wine "$SETUP" >/dev/null 2>&1) &
-    local setup=$!
+    setup=$!
     wait_screen annuler-bienvenue 'assistant va installer'
     press Escape
     until_prints 30 2 installer_windows >/dev/null || fail "no box asking whether to quit"
