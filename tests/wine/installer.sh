@@ -67,7 +67,8 @@ PY
 installer_reset() {
     rm -rf "$MYPROGS" "$ALLPROGS" "$DOCS/Brivane-8" "$PUBLIC/Documents/Brivane-8" "$USERDIR/OneDrive" \
         "$WINEPREFIX/drive_c/Jeux" "$WINEPREFIX/drive_c/Jeux de lettres" "$WINEPREFIX/drive_c/bloque" \
-        "$WINEPREFIX/drive_c/Program Files/Jeux de lettres" "$WINEPREFIX/drive_c/lance-par-erreur.txt" "$TESTLOG"
+        "$WINEPREFIX/drive_c/Program Files/Jeux de lettres" "$WINEPREFIX/drive_c/Program Files/Ancien" \
+        "$WINEPREFIX/drive_c/victime" "$WINEPREFIX/drive_c/lance-par-erreur.txt" "$TESTLOG"
     rm -f "$MYMENU"/*Brivane-8* "$ALLMENU"/*Brivane-8* "$USERDIR/Desktop"/Brivane-8* "$PUBLIC/Desktop"/Brivane-8*
     local root
     for root in HKCU HKLM; do
@@ -176,21 +177,25 @@ elevated() { sed -n 's/^eleve: //p' "$TESTLOG" | tr -d '\r'; }
 # rights_given: the rights commands given, after "icacls".
 rights_given() { sed -n 's/^droits: //p' "$TESTLOG" | tr -d '\r'; }
 
-# shared_rights WORKDIR [LIST]: the rights commands an installation for all gives its
-# working folder (a Windows path): read for every account, verif\ open to each for its
-# own logs (CREATOR OWNER), the rest the administrators'. LIST: the folder has a list.
+# shared_rights WORKDIR: the rights commands an installation for all gives its working
+# folder, its own in Program Files (a Windows path): everything there keeps Program
+# Files' rights, and verif\ alone is opened to each account for its own logs (add a
+# file; CREATOR OWNER changes it).
 shared_rights() {
-    local admins='*S-1-5-32-544'
-    echo "\"$1\" /setowner $admins"
-    echo "\"$1\" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F $admins:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX"
-    if [ -n "${2:-}" ]; then
-        echo "\"$1\\kyv8.gli\" /setowner $admins"
-        echo "\"$1\\kyv8.gli\" /reset"
-    fi
-    echo "\"$1\\doc\" /setowner $admins /T"
-    echo "\"$1\\doc\" /reset /T"
-    echo "\"$1\\verif\" /setowner $admins"
     echo "\"$1\\verif\" /grant:r *S-1-5-32-545:(WD) *S-1-3-0:(OI)(IO)M"
+}
+
+# working_files_only DIR: within half a minute DIR holds nothing but the working
+# folder's files (the list, the help, the logs), which an uninstallation keeps.
+working_files_only() {
+    until_ok 30 only_working_files "$1" || fail "left in $1: $(ls -A "$1")"
+}
+only_working_files() {
+    local f
+    for f in "$1"/* "$1"/.[!.]*; do
+        [ -e "$f" ] || continue
+        case ${f##*/} in kyv8.gli | doc | verif) ;; *) return 1 ;; esac
+    done
 }
 
 reg_value() { # reg_value KEY VALUE: the value's data, empty if none
@@ -305,10 +310,10 @@ nothing_of_scope() {
 # (as OneDrive does): the program, its shortcuts, the working folder and the
 # registration where the scope puts them, nothing of the other scope; administrator
 # rights asked for all users only, and the shared working folder given its rights.
-# Started from its shortcut, the program works there. The registered silent
-# uninstallation waits and tells: 1 while a file cannot go (all else kept, to
-# uninstall again), 2 when the administrator refuses, 0 once the program is gone; the
-# working folder stays.
+# For all users, the working folder is the program's own, in Program Files. Started
+# from its shortcut, the program works there. The registered silent uninstallation
+# waits and tells: 4 while a file cannot go (all else kept, to uninstall again), 2 when
+# the administrator refuses, 0 once the program is gone; the working folder stays.
 installer_scopes() {
     installer_setup
     local scope
@@ -323,7 +328,7 @@ installer_scope() {
     local moved="$USERDIR/OneDrive/Documents"
     case $scope in
     moi) other=tous workdir=$moved/Brivane-8 ;;
-    tous) other=moi workdir=$PUBLIC/Documents/Brivane-8 ;;
+    tous) other=moi workdir=$ALLPROGS ;;
     esac
     mkdir -p "$moved"
     reg_set "$shell" /v Personal /t REG_EXPAND_SZ /d "$(winpath "$moved")" || fail "cannot move Documents"
@@ -345,6 +350,9 @@ installer_scope() {
     shortcut_is "$menu/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
     shortcut_is "$desk/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wworkdir"
     shortcut_is "$menu/Dossier de travail de Brivane-8.lnk" "$wworkdir" ""
+    shortcut_is "$menu/Journaux d'arbitrage de Brivane-8.lnk" "$wworkdir\\verif" ""
+    [ -d "$workdir/verif" ] || fail "$scope: no verif in $workdir"
+    [ ! -e "$PUBLIC/Documents/Brivane-8" ] || fail "$scope: a folder in the Public Documents"
     [ "$(reg_value "$root\\Software\\Brivane-8" DossierDeTravail)" = "$wworkdir" ] ||
         fail "$scope: DossierDeTravail: $(reg_value "$root\\Software\\Brivane-8" DossierDeTravail)"
     [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" UninstallString)" = "\"$wprogs\\desinstaller.exe\"" ] ||
@@ -374,14 +382,22 @@ installer_scope() {
     local logs
     logs=$(ls "$workdir/verif/")
     [ -n "$logs" ] || fail "$scope: no log in the working folder"
+    if [ $scope = tous ]; then
+        # An update leaves verif\ and the accounts' logs in it alone: no rights set
+        # there by the elevated run once accounts may have put files in it.
+        : >"$TESTLOG"
+        status=$(std_run /S /TOUS)
+        [ "$status" -eq 0 ] || fail "update: status $status"
+        [ -z "$(rights_given)" ] || fail "update: rights given: $(rights_given)"
+    fi
 
-    # A file held by another program: status 1, and what is left can be uninstalled.
+    # A file held by another program: status 4, and what is left can be uninstalled.
     local holder
     holder=$(hold_file "$progs/LISEZMOI.txt")
     : >"$TESTLOG"
     status=$(uninstall_quiet $root)
     release_file "$holder"
-    [ "$status" -eq 1 ] || fail "$scope: uninstallation with a file held: status $status, expected 1"
+    [ "$status" -eq 4 ] || fail "$scope: uninstallation with a file held: status $status, expected 4"
     [ -f "$progs/desinstaller.exe" ] && [ -f "$progs/LISEZMOI.txt" ] && has_key "$root\\$UNINSTALL_SUBKEY" &&
         [ -f "$menu/Brivane-8.lnk" ] || fail "$scope: the half-done uninstallation cannot be done again"
     expected_elevated=''
@@ -407,7 +423,7 @@ installer_scope() {
     done
     has_shortcut "$menu" "$desk" && fail "$scope: shortcuts left when the uninstallation returned"
     has_key "$root\\$UNINSTALL_SUBKEY" && fail "$scope: still registered when the uninstallation returned"
-    gone "$progs"
+    if [ $scope = moi ]; then gone "$progs"; else working_files_only "$progs"; fi
     nothing_installed_but "$workdir"
     [ -f "$workdir/kyv8.gli" ] && [ -f "$workdir/verif/$logs" ] && [ -f "$workdir/doc/brivane.chm" ] ||
         fail "$scope: the working folder lost files: $(ls -R "$workdir")"
@@ -459,70 +475,129 @@ installer_blocked() {
     rm -rf "$blocked"
 }
 
-# old_install ROOT WORKDIR: an installation as an earlier version left it in
-# C:\Jeux\Brivane-8, a folder every account may write in, registered in ROOT, with the
-# club's list in WORKDIR; its uninstaller is a program an ordinary account put there
-# (standin.c), which leaves a mark if anything starts it.
+# old_install ROOT FOLDER WORKDIR: an installation as an earlier version (7.99) left it
+# in FOLDER (a Windows path), registered in ROOT, with the club's list in WORKDIR and
+# its shortcut; its uninstaller is a program an ordinary account put there
+# (standin.c), which leaves a mark if anything starts it. FOLDER may already exist (a
+# link an account made): the files then go where it leads.
 old_install() {
-    local old=$WINEPREFIX/drive_c/Jeux/Brivane-8 f
-    mkdir -p "$old" "$2"
+    local old f
+    old=$(winepath -u "$2")
+    mkdir -p "$old" "$3"
     for f in brivane.exe kyvtool.exe dawgkyv.exe LISEZMOI.txt; do
         cp "$BUILD/stage/Brivane-8/$f" "$old/"
     done
     cp "$WORK/standin.exe" "$old/desinstaller.exe"
     local key="$1\\$UNINSTALL_SUBKEY"
-    reg_set "$key" /v InstallLocation /d 'C:\Jeux\Brivane-8' && reg_set "$key" /v DisplayVersion /d 7.99 &&
+    reg_set "$key" /v InstallLocation /d "$2" && reg_set "$key" /v DisplayVersion /d 7.99 &&
         reg_set "$key" /v DisplayName /d Brivane-8 &&
-        reg_set "$key" /v UninstallString /d '"C:\Jeux\Brivane-8\desinstaller.exe"' &&
-        reg_set "$1\\Software\\Brivane-8" /v DossierDeTravail /d "$(winpath "$2")" || fail "old installation not registered"
-    printf 'liste du club\n' >"$2/kyv8.gli"
+        reg_set "$key" /v UninstallString /d "\"$2\\desinstaller.exe\"" &&
+        reg_set "$1\\Software\\Brivane-8" /v DossierDeTravail /d "$(winpath "$3")" || fail "old installation not registered"
+    printf 'liste du club\n' >"$3/kyv8.gli"
 }
 
-# An earlier installation in another folder, for the account or for all, goes first,
-# removed file by file: its uninstaller is never started, least of all by the elevated
-# installer. A silent update with no choice updates the installation for all users
-# that is there. One installation remains, the new one; the working folder keeps the
-# club's files.
-installer_elsewhere() {
+# tree_state PATH...: every folder, file and link under these paths, links not
+# followed, with the files' sizes, times and contents.
+tree_state() {
+    local p
+    for p in "$@"; do
+        [ -e "$p" ] || [ -L "$p" ] || { echo "no $p"; continue; }
+        find "$p" \( -type d -printf '%p d\n' \) -o -printf '%p %y %s %T@ %l\n' | sort
+        find "$p" -type f -exec md5sum {} + | sort
+    done
+}
+
+# acts_in_program_files WHAT: every rights command of the last run names a path inside
+# C:\Program Files (the elevated installer's only ground), and no earlier uninstaller
+# was started.
+acts_in_program_files() {
+    local line
+    while IFS= read -r line; do
+        [ -z "$line" ] || [[ ${line,,} == '"c:\program files\'* ]] || fail "$1: rights given outside Program Files: $line"
+    done <<<"$(rights_given)"
+    [ ! -e "$WINEPREFIX/drive_c/lance-par-erreur.txt" ] ||
+        fail "$1: an old uninstaller was started: $(cat "$WINEPREFIX/drive_c/lance-par-erreur.txt")"
+}
+
+# An earlier installation of the same kind, in another folder or in its own. For the
+# account it goes first, file by file, as the user. For all users, one inside Program
+# Files is updated in its folder, or removed file by file when /D= names another; one
+# outside Program Files (a folder any account could have made, or made a link to
+# another) is deregistered and left, untouched, wherever it leads (status 12:
+# installed, an earlier installation left, and said). Its uninstaller is never started.
+# The old working folder keeps the club's list.
+installer_earlier() {
     installer_setup
-    local scope progs menu desk root args workdir status
-    for scope in moi tous; do
-        { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$scope")
+    local scope where kind args expected progs menu desk root workdir status
+    local victim=$WINEPREFIX/drive_c/victime
+    while IFS='|' read -r scope where kind args expected; do
+        { read -r progs; read -r menu; read -r desk; read -r root; read -r _; } < <(scope_places "$scope")
         case $scope in
         moi) workdir=$DOCS/Brivane-8 ;;
         tous) workdir=$PUBLIC/Documents/Brivane-8 ;;
         esac
-        old_install $root "$workdir"
-        status=$(std_run /S)
-        [ "$status" -eq 0 ] || fail "$scope: update: status $status"
-        [ ! -e "$WINEPREFIX/drive_c/lance-par-erreur.txt" ] ||
-            fail "$scope: the old uninstaller was started: $(cat "$WINEPREFIX/drive_c/lance-par-erreur.txt")"
-        expect_programs "$progs"
-        [ ! -e "$WINEPREFIX/drive_c/Jeux/Brivane-8" ] ||
-            fail "$scope: the old folder is left: $(ls "$WINEPREFIX/drive_c/Jeux/Brivane-8")"
-        [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)" = "$(winpath "$progs")" ] ||
-            fail "$scope: registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)"
+        if [ "$kind" = lien ]; then
+            mkdir -p "$victim" "$(dirname "$(winepath -u "$where")")"
+            ln -s "$victim" "$(winepath -u "$where")"
+        fi
+        old_install "$root" "$where" "$workdir"
+        local old before
+        old=$(winepath -u "$where")
+        before=$(tree_state "$old/" "$workdir")
+        : >"$TESTLOG"
+        # shellcheck disable=SC2086 # the row's arguments
+        status=$(std_run $args)
+        local row="$scope, $where ($kind), $args"
+        [ "$status" -eq "$expected" ] || fail "$row: status $status, expected $expected"
+        acts_in_program_files "$row"
+        local installed=$progs
+        [[ $args != */D=* ]] || installed=$(winepath -u "${args#*/D=}")
+        case $where in
+        'C:\Program Files\Jeux de lettres\'*) installed=$old ;;
+        esac
+        expect_programs "$installed"
+        [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)" = "$(winpath "$installed")" ] ||
+            fail "$row: registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" InstallLocation)"
         [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)" = "$VERSION" ] ||
-            fail "$scope: version registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)"
-        shortcut_is "$menu/Brivane-8.lnk" "$(winpath "$progs")\\brivane.exe" "$(winpath "$workdir")"
-        [ "$(cat "$workdir/kyv8.gli")" = 'liste du club' ] || fail "$scope: the list was touched"
-        [ $scope = moi ] || nothing_of_scope moi "silent update of the installation for all"
-        # The list there before is the administrators' again, with the folder's rights.
-        local expected_rights=''
-        [ $scope = moi ] || expected_rights=$(shared_rights "$(winpath "$workdir")" list)
-        [ "$(rights_given)" = "$expected_rights" ] || fail "$scope: rights given: $(rights_given)"
+            fail "$row: version registered: $(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)"
+        [ "$(cat "$workdir/kyv8.gli")" = 'liste du club' ] || fail "$row: the list was touched"
+        [ $scope = moi ] || nothing_of_scope moi "$row"
+        local newwork=$installed
+        [ $scope = tous ] || newwork=$workdir
+        shortcut_is "$menu/Brivane-8.lnk" "$(winpath "$installed")\\brivane.exe" "$(winpath "$newwork")"
+        if [ "$expected" -eq 12 ]; then
+            # Left as it was, wherever it leads.
+            [ "$(tree_state "$old/" "$workdir")" = "$before" ] || fail "$row: the earlier installation changed"
+            if [ "$kind" = lien ]; then
+                [ -f "$victim/brivane.exe" ] && [ -f "$victim/desinstaller.exe" ] ||
+                    fail "$row: deleted through the link: $(ls "$victim")"
+            fi
+        elif [ "$installed" != "$old" ]; then
+            local f
+            for f in brivane.exe kyvtool.exe dawgkyv.exe LISEZMOI.txt desinstaller.exe; do
+                [ ! -e "$old/$f" ] || fail "$row: $f left in the old folder"
+            done
+        fi
         status=$(uninstall_quiet $root)
-        [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
-        gone "$progs"
+        [ "$status" -eq 0 ] || fail "$row: uninstallation: status $status"
+        if [ $scope = moi ]; then gone "$installed"; else working_files_only "$installed"; fi
+        rm -rf "$installed" "$old" "$victim" "$WINEPREFIX/drive_c/Jeux"
         nothing_installed_but "$workdir"
         installer_reset
-    done
+    done <<'ROWS'
+moi|C:\Jeux\Brivane-8|dossier|/S|0
+tous|C:\Jeux\Brivane-8|dossier|/S|12
+tous|C:\Jeux\Brivane-8|lien|/S /TOUS|12
+tous|C:\Program Files\Jeux de lettres\Brivane-8|dossier|/S|0
+tous|C:\Program Files\Ancien\Brivane-8|dossier|/S /TOUS /D=C:\Program Files\Brivane-8|0
+ROWS
 }
 
 # Folders the installation for all cannot have (outside Program Files, where every
 # account could change what all run), and /D= as NSIS would not honour it (quoted,
-# relative, in small letters): refused in French before anything is written, no
-# administrator asked, status 2 and 1.
+# relative, in small letters, or not last, where NSIS would take the options after it
+# into the folder's name): refused in French before anything is written, no
+# administrator asked, status 2 and 3.
 installer_bad_folders() {
     installer_setup
     local std setup status line got
@@ -540,10 +615,12 @@ installer_bad_folders() {
 2|"$std" /S /TOUS /D=C:\\Jeux\\Brivane-8
 2|"$std" /S /TOUS /D=C:\\Program Files\\..\\Jeux\\Brivane-8
 2|"$setup" /S /TOUS /D=C:\\Jeux\\Brivane-8
-1|"$setup" /S /D="C:\\Jeux\\Brivane-8"
-1|"$setup" /S "/D=C:\\Jeux de lettres\\Brivane-8"
-1|"$setup" /S /D=Jeux\\Brivane-8
-1|"$setup" /S /d=C:\\Jeux\\Brivane-8
+3|"$setup" /S /D="C:\\Jeux\\Brivane-8"
+3|"$setup" /S "/D=C:\\Jeux de lettres\\Brivane-8"
+3|"$setup" /S /D=Jeux\\Brivane-8
+3|"$setup" /S /d=C:\\Jeux\\Brivane-8
+3|"$setup" /S /D=C:\\Jeux\\Brivane-8 /SANSBUREAU
+3|"$std" /S /TOUS /D=C:\\Program Files\\Brivane-8 /SANSBUREAU
 ROWS
 }
 
@@ -645,9 +722,13 @@ own_state() {
     reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayName
 }
 
-# all_state: the same of the installation for all.
+# all_state: the same of the installation for all (its program files: the working
+# files beside them stay after an uninstallation).
 all_state() {
-    (cd "$ALLPROGS" 2>/dev/null && md5sum ./*) || echo "no $ALLPROGS"
+    local f
+    for f in brivane.exe kyvtool.exe dawgkyv.exe LISEZMOI.txt desinstaller.exe; do
+        [ ! -e "$ALLPROGS/$f" ] || md5sum "$ALLPROGS/$f"
+    done
     ls "$ALLMENU" "$PUBLIC/Desktop" 2>/dev/null | grep 'Brivane-8.*\.lnk$' || true
     reg_value 'HKLM\Software\Brivane-8' DossierDeTravail
     reg_value "HKLM\\$UNINSTALL_SUBKEY" InstallLocation
@@ -678,19 +759,21 @@ own_install() {
 
 # replaced_by_shared: the account's own installation gave way to the one for all in
 # C:\Program Files: one program folder, one Start-menu entry, one uninstall entry; the
-# account's list copied to the shared working folder, its logs where they were.
+# account's list and logs where they were, the list not copied into the shared working
+# folder (an elevated run never reads what an account can change).
 replaced_by_shared() {
-    local shared=$PUBLIC/Documents/Brivane-8
+    local shared=$ALLPROGS
     expect_programs "$ALLPROGS"
     [ ! -e "$MYPROGS" ] || fail "the account's own installation is left: $(ls "$MYPROGS")"
     has_key "HKCU\\$UNINSTALL_SUBKEY" && fail "the account's own installation is still registered"
     has_key 'HKCU\Software\Brivane-8' && fail "HKCU\\Software\\Brivane-8 left"
     local links
     links=$(ls "$MYMENU" "$ALLMENU" "$USERDIR/Desktop" "$PUBLIC/Desktop" | grep 'Brivane-8.*\.lnk$' | sort)
-    [ "$links" = "$(printf '%s\n' Brivane-8.lnk Brivane-8.lnk 'Dossier de travail de Brivane-8.lnk' | sort)" ] ||
+    [ "$links" = "$(printf '%s\n' Brivane-8.lnk Brivane-8.lnk 'Dossier de travail de Brivane-8.lnk' \
+        "Journaux d'arbitrage de Brivane-8.lnk" | sort)" ] ||
         fail "shortcuts: $links"
     [ ! -e "$MYMENU/Brivane-8.lnk" ] && [ ! -e "$USERDIR/Desktop/Brivane-8.lnk" ] || fail "the account's shortcuts are left"
-    [ "$(cat "$shared/kyv8.gli" 2>/dev/null)" = 'liste du compte' ] || fail "the account's list was not copied"
+    [ ! -e "$shared/kyv8.gli" ] || fail "the account's list was copied: $(cat "$shared/kyv8.gli")"
     [ "$(cat "$DOCS/Brivane-8/kyv8.gli")" = 'liste du compte' ] || fail "the account's list was touched"
     [ -f "$DOCS/Brivane-8/verif/brivane-log--20260101120000.txt" ] || fail "the account's log is gone"
 }
@@ -707,7 +790,7 @@ installer_standard_silent() {
         { read -r progs; read -r menu; read -r desk; read -r root; read -r args; } < <(scope_places "$scope")
         case $scope in
         moi) parent='C:\Jeux de lettres' workdir=$DOCS/Brivane-8 ;;
-        tous) parent='C:\Program Files\Jeux de lettres' workdir=$PUBLIC/Documents/Brivane-8 ;;
+        tous) parent='C:\Program Files\Jeux de lettres' workdir=$(winepath -u 'C:\Program Files\Jeux de lettres\Brivane-8') ;;
         esac
         status=$(run_line "\"$(winpath "$SETUP_STD")\" $args /SANSBUREAU /D=$parent\\Brivane-8")
         [ "$status" -eq 0 ] || fail "$scope: installation: status $status"
@@ -722,8 +805,16 @@ installer_standard_silent() {
         [ $scope = moi ] || nothing_of_scope moi "for all, silent"
         status=$(uninstall_as_windows "$dir" /S)
         [ "$status" -eq 0 ] || fail "$scope: uninstallation: status $status"
-        gone "$(winepath -u "$parent")"
-        nothing_installed_but "$workdir"
+        if [ $scope = tous ]; then
+            # The working folder is the program's: it stays, and so does the folder
+            # above it.
+            working_files_only "$dir"
+            rm -rf "$(winepath -u "$parent")"
+            nothing_installed "$scope: after the uninstallation"
+        else
+            gone "$(winepath -u "$parent")"
+            nothing_installed_but "$workdir"
+        fi
         installer_reset
     done
 }
@@ -765,10 +856,10 @@ installer_standard_refused() {
         [ "$(own_state)" = "$before" ] || fail "elevation $uac, on the screen, changed the account's installation"
         no_shared_install "elevation $uac, on the screen"
     done
-    # Installed for all, but the shared working folder not given its rights: said,
-    # with a status of its own.
+    # Installed for all, but verif\ not opened to the accounts' logs: said, with a
+    # status of its own (8, installed with something left to do, plus 1).
     status=$(BRIVANE_TEST_ICACLS='C:\windows\system32\cmd.exe /c exit 5' std_run /S /TOUS)
-    [ "$status" -eq 3 ] || fail "rights not given: status $status, expected 3"
+    [ "$status" -eq 9 ] || fail "rights not given: status $status, expected 9"
     expect_programs "$ALLPROGS"
     local shared
     shared=$(all_state)
@@ -779,7 +870,7 @@ installer_standard_refused() {
     done
     status=$(uninstall_as_windows "$ALLPROGS" /S)
     [ "$status" -eq 0 ] || fail "uninstallation: status $status"
-    gone "$ALLPROGS"
+    working_files_only "$ALLPROGS"
 }
 
 # installer_windows: how many windows the installer shows: its wizard, and a message
@@ -826,13 +917,14 @@ installer_standard_over_own() {
         replaced_by_shared
         status=$(uninstall_as_windows "$ALLPROGS" /S)
         [ "$status" -eq 0 ] || fail "$setup: uninstallation: status $status"
-        gone "$ALLPROGS"
+        working_files_only "$ALLPROGS"
     done
 }
 
 # For all while the account's own installation is in use. Its program open: refused
 # before any administrator is asked (status 2), nothing changed. One of its files held
-# by another program after the installation for all: that one is installed, status 1,
+# by another program after the installation for all: that one is installed, status 10
+# (8, installed with something left to do, plus 2),
 # and what is left of the account's own takes the names "(mon compte)", so that no two
 # shortcuts or uninstall entries have the same name; it can be uninstalled after.
 installer_standard_own_in_use() {
@@ -857,7 +949,7 @@ installer_standard_own_in_use() {
     holder=$(hold_file "$MYPROGS/LISEZMOI.txt")
     status=$(std_run /S /TOUS)
     release_file "$holder"
-    [ "$status" -eq 1 ] || fail "the account's installation held: status $status, expected 1"
+    [ "$status" -eq 10 ] || fail "the account's installation held: status $status, expected 10"
     expect_programs "$ALLPROGS"
     # Windows shows the account's Start menu and the common one as one, and the two
     # Desktops as one.
@@ -876,17 +968,18 @@ installer_standard_own_in_use() {
     gone "$MYPROGS"
     status=$(uninstall_quiet HKLM)
     [ "$status" -eq 0 ] || fail "uninstallation for all: status $status"
-    gone "$ALLPROGS"
+    working_files_only "$ALLPROGS"
     rm -rf "$DOCS/Brivane-8"
-    nothing_installed_but "$PUBLIC/Documents/Brivane-8"
+    nothing_installed_but "$ALLPROGS"
 }
 
 # Page by page from a standard account over its own installation, with /D=: after "Pour
 # qui installer ?" the elevated installer goes on at the components, shows the folder
 # given, and its finish page says where the shared folder and the account's logs are,
-# and that the account's installation will go when it closes; the working folder opens
-# once it has ended, and one installation remains. The same when the shared folder's
-# rights could not be given: said, and status 3 though a finish box was ticked.
+# that the account's list was not copied, and that the account's installation will go
+# when it closes; the working folder opens once it has ended, and one installation
+# remains. The same when verif\'s rights could not be given: said, and status 9 though a
+# finish box was ticked.
 installer_standard_pages() {
     installer_setup
     local icacls expected
@@ -909,11 +1002,12 @@ installer_standard_pages() {
         if [ -n "$icacls" ]; then
             wait_screen pages-droits 'droits prévus'
             press Return
-            expected=3
+            expected=9
         fi
         wait_screen pages-fin 'est installé'
-        grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Public' <<<"$SCREEN" &&
-            grep -q 'verif' <<<"$SCREEN" && grep -q 'sera retirée' <<<"$SCREEN" || fail "finish page: $SCREEN"
+        grep -q 'tous les utilisateurs' <<<"$SCREEN" && grep -q 'Program Files' <<<"$SCREEN" &&
+            grep -q 'verif' <<<"$SCREEN" && grep -q 'sera retirée' <<<"$SCREEN" &&
+            grep -q 'pas copiée' <<<"$SCREEN" || fail "finish page: $SCREEN"
         grep -q 'est retirée' <<<"$SCREEN" && fail "the finish page says done what is not: $SCREEN"
         press Return
         installer_ends_well "$setup" installation $expected
@@ -975,25 +1069,177 @@ installer_standard_beside_shared() {
 
     (exec wine "$ALLPROGS/desinstaller.exe" >/dev/null 2>&1) &
     wait_screen cote-desinstallation 'conservé'
-    grep -q 'Public' <<<"$SCREEN" || fail "uninstaller page: $SCREEN"
+    grep -q 'Program Files' <<<"$SCREEN" || fail "uninstaller page: $SCREEN"
     press Return
     wait_screen cote-desinstallation-fin 'Fermer'
     press Return
-    gone "$ALLPROGS"
-    [ "$(all_state)" = "no $ALLPROGS" ] || fail "left of the installation for all: $(all_state)"
+    working_files_only "$ALLPROGS"
+    [ -z "$(all_state)" ] || fail "left of the installation for all: $(all_state)"
     [ "$(own_state)" = "$before" ] || fail "the uninstaller for all changed the account's installation"
     status=$(uninstall_as_windows "$MYPROGS" /S)
     [ "$status" -eq 0 ] || fail "uninstallation for the account: status $status"
     gone "$MYPROGS"
     rm -rf "$DOCS/Brivane-8"
-    nothing_installed_but "$PUBLIC/Documents/Brivane-8"
+    nothing_installed_but "$ALLPROGS"
+}
+
+# The working folder for all users is the program's own in Program Files, whatever an
+# account prepared in the Public Documents, where the earlier versions had it: that
+# folder made beforehand with doc\ and verif\ as links to other folders and a list of
+# its own, the folder itself a link, or an earlier version's shared folder with the
+# club's list and logs. Each is left exactly as it was, nothing written through its
+# links, no rights command names a path outside Program Files, and its list is not
+# taken; the shortcuts and the registry name the folder in Program Files.
+installer_planted() {
+    installer_setup
+    local kind status
+    local pubwork=$PUBLIC/Documents/Brivane-8 victim=$WINEPREFIX/drive_c/victime
+    local wprogs='C:\Program Files\Brivane-8'
+    for kind in rien liens dossier-lien ancien; do
+        mkdir -p "$victim/doc" "$victim/verif"
+        printf 'à garder\n' >"$victim/doc/a-garder.txt"
+        case $kind in
+        liens)
+            mkdir -p "$pubwork"
+            ln -s "$victim/doc" "$pubwork/doc"
+            ln -s "$victim/verif" "$pubwork/verif"
+            printf 'liste plantée\n' >"$pubwork/kyv8.gli"
+            ;;
+        dossier-lien)
+            ln -s "$victim" "$pubwork"
+            ;;
+        ancien)
+            old_install HKLM "$wprogs" "$pubwork"
+            mkdir -p "$pubwork/verif"
+            printf 'journal\r\n' >"$pubwork/verif/brivane-log--20260101120000.txt"
+            ;;
+        esac
+        local before
+        before=$(tree_state "$pubwork" "$pubwork/" "$victim")
+        : >"$TESTLOG"
+        status=$(std_run /S /TOUS)
+        [ "$status" -eq 0 ] || fail "$kind: status $status"
+        acts_in_program_files "$kind"
+        [ "$(rights_given)" = "$(shared_rights "$wprogs")" ] || fail "$kind: rights given: $(rights_given)"
+        [ "$(tree_state "$pubwork" "$pubwork/" "$victim")" = "$before" ] || fail "$kind: the Public Documents' folder or what it leads to changed"
+        expect_programs "$ALLPROGS"
+        [ -f "$ALLPROGS/doc/brivane.chm" ] && [ -d "$ALLPROGS/verif" ] || fail "$kind: no working folder in $ALLPROGS"
+        [ ! -e "$ALLPROGS/kyv8.gli" ] || fail "$kind: a list was taken: $(cat "$ALLPROGS/kyv8.gli")"
+        [ "$(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)" = "$wprogs" ] ||
+            fail "$kind: DossierDeTravail: $(reg_value 'HKLM\Software\Brivane-8' DossierDeTravail)"
+        shortcut_is "$ALLMENU/Brivane-8.lnk" "$wprogs\\brivane.exe" "$wprogs"
+        status=$(uninstall_quiet HKLM)
+        [ "$status" -eq 0 ] || fail "$kind: uninstallation: status $status"
+        working_files_only "$ALLPROGS"
+        [ "$(tree_state "$pubwork" "$pubwork/" "$victim")" = "$before" ] || fail "$kind: the uninstaller changed the Public Documents' folder"
+        rm -rf "$ALLPROGS" "$victim"
+        if [ -e "$pubwork" ] || [ -L "$pubwork" ]; then
+            nothing_installed_but "$pubwork"
+        else
+            nothing_installed "$kind: after the uninstallation"
+        fi
+        installer_reset
+    done
+}
+
+# One status per outcome, for whoever deploys silently (the README's table): an older
+# version over a newer one is refused (2) unless asked for, for all users and for the
+# account; the help held open refuses the update (2) before anything changes; a file
+# that cannot be written once the program's files are being replaced ends with 5, the
+# installation to be run again; on the screen an older version is asked about, and
+# Non changes nothing; cancelling the wizard ends with 1.
+installer_statuses() {
+    installer_setup
+    local row scope args expected prepare status before root
+    while IFS='|' read -r row scope prepare args expected; do
+        case $scope in
+        tous) root=HKLM ;;
+        moi) root=HKCU ;;
+        esac
+        if [ $scope = tous ]; then status=$(std_run /S /TOUS); else status=$(std_run /S); fi
+        [ "$status" -eq 0 ] || fail "$row: first installation: status $status"
+        local progs=$MYPROGS help=$DOCS/Brivane-8/doc/brivane.chm holder=''
+        [ $scope = moi ] || progs=$ALLPROGS help=$ALLPROGS/doc/brivane.chm
+        case $prepare in
+        newer) reg_set "$root\\$UNINSTALL_SUBKEY" /v DisplayVersion /d 99.0 || fail "cannot set the version" ;;
+        help)
+            # Older than the installer's, so that the update would replace it.
+            touch -d '2001-01-01' "$help"
+            holder=$(hold_file "$help")
+            ;;
+        readme)
+            printf 'ancienne version\r\n' >>"$progs/LISEZMOI.txt"
+            holder=$(hold_file "$progs/LISEZMOI.txt")
+            ;;
+        esac
+        before=$(tree_state "$progs" "$help")
+        # shellcheck disable=SC2086 # the row's arguments
+        status=$(std_run $args)
+        [ -z "$holder" ] || release_file "$holder"
+        [ "$status" -eq "$expected" ] || fail "$row: status $status, expected $expected"
+        case $expected in
+        2) [ "$(tree_state "$progs" "$help")" = "$before" ] ||
+            fail "$row: refused, yet changed: $(diff <(echo "$before") <(tree_state "$progs" "$help"))" ;;
+        0) [ "$(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)" = "$VERSION" ] ||
+            fail "$row: not installed: $(reg_value "$root\\$UNINSTALL_SUBKEY" DisplayVersion)" ;;
+        5) grep -q 'ancienne version' "$progs/LISEZMOI.txt" || fail "$row: LISEZMOI.txt replaced though held" ;;
+        esac
+        status=$(uninstall_quiet $root)
+        [ "$status" -eq 0 ] || fail "$row: uninstallation: status $status"
+        rm -rf "$ALLPROGS" "$DOCS/Brivane-8"
+        installer_reset
+    done <<'ROWS'
+older for all, silent update|tous|newer|/S|2
+older for all, /TOUS|tous|newer|/S /TOUS|2
+older for all, asked for|tous|newer|/S /TOUS /RETROGRADER|0
+older for the account|moi|newer|/S|2
+older for the account, asked for|moi|newer|/S /RETROGRADER|0
+help held open, for the account|moi|help|/S|2
+help held open, for all|tous|help|/S|2
+a file held while replacing|moi|readme|/S|5
+ROWS
+
+    # On the screen, an older version for the account is asked about, both versions
+    # named; Non (the default) goes back to the choice, nothing changed.
+    status=$(std_run /S)
+    [ "$status" -eq 0 ] || fail "installation for the account: status $status"
+    reg_set "HKCU\\$UNINSTALL_SUBKEY" /v DisplayVersion /d 99.0 || fail "cannot set the version"
+    before=$(tree_state "$MYPROGS")
+    (exec wine "$SETUP_STD" >/dev/null 2>&1) &
+    local setup=$!
+    wait_screen plus-ancienne-bienvenue 'assistant va installer'
+    press Return
+    wait_screen plus-ancienne-pour-qui 'Pour moi seulement'
+    press Return
+    wait_screen plus-ancienne 'plus récente'
+    grep -q '99.0' <<<"$SCREEN" && grep -q "$VERSION" <<<"$SCREEN" || fail "older version: $SCREEN"
+    press Return # Non
+    box_closed
+    wait_screen plus-ancienne-retour 'Pour qui installer'
+    quit_wizard $setup
+    [ "$(tree_state "$MYPROGS")" = "$before" ] || fail "older version refused on the screen, yet changed"
+    [ "$(reg_value "HKCU\\$UNINSTALL_SUBKEY" DisplayVersion)" = 99.0 ] || fail "older version installed after Non"
+    status=$(uninstall_quiet HKCU)
+    [ "$status" -eq 0 ] || fail "uninstallation: status $status"
+    rm -rf "$DOCS/Brivane-8"
+    installer_reset
+
+    # Annuler, then Oui: 1, nothing installed.
+    (exec wine "$SETUP" >/dev/null 2>&1) &
+    setup=$!
+    wait_screen annuler-bienvenue 'assistant va installer'
+    press Escape
+    until_prints 30 2 installer_windows >/dev/null || fail "no box asking whether to quit"
+    press Return
+    installer_ends_well $setup cancelled 1
+    nothing_installed "cancelled"
 }
 
 run_test "installer: each scope, from a standard account" installer_scopes
 run_test "installer: Windows 7 refused" installer_old_windows
 run_test "installer: folder not writable" installer_blocked
 run_test "installer: folders refused" installer_bad_folders
-run_test "installer: old installation elsewhere" installer_elsewhere
+run_test "installer: earlier installations" installer_earlier
 run_test "installer: program running" installer_running
 run_test "installer: standard account, silent, folder and components" installer_standard_silent
 run_test "installer: standard account, elevation refused" installer_standard_refused
@@ -1001,3 +1247,5 @@ run_test "installer: for all over the account's own" installer_standard_over_own
 run_test "installer: for all over the account's own in use" installer_standard_own_in_use
 run_test "installer: standard account, page by page" installer_standard_pages
 run_test "installer: for the account beside one for all" installer_standard_beside_shared
+run_test "installer: working folder for all, whatever the Public Documents hold" installer_planted
+run_test "installer: one status per outcome" installer_statuses

@@ -73,8 +73,10 @@ EOF
 PASSED=()
 FAILED=()
 # run_test NAME FUNCTION: runs it in a subshell and records the result.
+# WINE_ONLY=REGEX runs only the tests whose name matches it.
 run_test() {
     local name=$1 t0=$SECONDS status=0
+    [[ -z ${WINE_ONLY:-} || $name =~ $WINE_ONLY ]] || return 0
     echo "== wine: $name"
     ( "$2" ) || status=$?
     # Programs left over by a failed test would disturb the next one: end every
