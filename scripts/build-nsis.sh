@@ -25,8 +25,8 @@ apt_install scons gcc g++ zlib1g-dev \
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 tar -xf "$archive" -C "$WORK"
-src=$(dirname "$(ls -d "$WORK"/*/SConstruct | head -n1)")
-[ -f "$src/SConstruct" ] || { echo "build-nsis.sh : « $archive » ne contient pas les sources de NSIS (pas de SConstruct)" >&2; exit 1; }
+src=$(find "$WORK" -mindepth 2 -maxdepth 2 -name SConstruct -printf '%h\n' | head -n1)
+[ -n "$src" ] || { echo "build-nsis.sh : « $archive » ne contient pas les sources de NSIS (pas de SConstruct)" >&2; exit 1; }
 # The version comes from the sources' own history, not from the archive's name.
 version=$(sed -n 's/^\\H{v\([0-9.]*\)}.*/\1/p' "$src/Docs/src/history.but" | head -n1)
 if [ "$version" != 3.11 ]; then
