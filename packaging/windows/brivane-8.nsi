@@ -114,7 +114,7 @@ VIAddVersionKey /LANG=1036 "Comments" "TEST_STANDARD_ACCOUNT : compte standard s
 !include "FileFunc.nsh"
 !include "nsDialogs.nsh"
 !include "Sections.nsh"
-!include "${__FILEDIR__}/private-temp.nsh"
+!include "private-temp.nsh"
 
 Var AllUsers      ; 1: installation for every account
 Var WorkDir       ; the working folder, its real path
