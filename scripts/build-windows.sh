@@ -4,7 +4,9 @@
 #   dist/Brivane-8-<version>-setup.exe     installer (NSIS, in French)
 # Build folder: build-windows/ (CMake preset "windows", tests included).
 # Qt for Windows: see scripts/qt-mingw.sh (QT_MINGW_DIR, else ../shared/windows/,
-# else built from Debian's sources once). SKIP_INSTALL=1 leaves the packages alone.
+# else built from Debian's sources once). The installer: NSIS 3.11, see scripts/nsis.sh
+# (NSIS_DIR, else built once from its sources in ../shared/windows/; without them the
+# zip is made and the installer refused). SKIP_INSTALL=1 leaves the packages alone.
 # BRIVANE_SIGN_PFX (and its password, see scripts/sign-windows.sh) signs the programs,
 # the uninstaller and the installer; without it they are not signed.
 set -euo pipefail
@@ -62,6 +64,9 @@ rm -f "$zipfile"
 
 setup=$root/dist/Brivane-8-$version-setup.exe
 rm -f "$setup"
+NSIS_DIR=$(scripts/nsis.sh)
+export NSIS_DIR
+echo "== NSIS: $NSIS_DIR"
 scripts/make-installer.sh "$version" "$stage" "$setup"
 
 ls -l "$zipfile" "$setup"

@@ -6,7 +6,8 @@
 #   scripts/check-reproducible.sh [COMMIT]      HEAD by default
 # WORK names the folder of the two builds (default: a temporary one, removed when
 # everything matched). Qt for Windows: QT_MINGW_DIR, else found from this checkout
-# (scripts/qt-mingw.sh), since the clones have no ../shared beside them.
+# (scripts/qt-mingw.sh), since the clones have no ../shared beside them; NSIS 3.11
+# likewise (NSIS_DIR, scripts/nsis.sh).
 # Exit status: 0 when every file matched, 1 when one differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,8 @@ if [ "${SKIP_INSTALL:-0}" != 1 ]; then
 fi
 QT_MINGW_DIR=${QT_MINGW_DIR:-$(scripts/qt-mingw.sh)}
 export QT_MINGW_DIR
+NSIS_DIR=${NSIS_DIR:-$(scripts/nsis.sh)}
+export NSIS_DIR
 
 keep=1
 if [ -z "${WORK:-}" ]; then

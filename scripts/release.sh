@@ -7,7 +7,8 @@
 #   SHA256SUMS                              the SHA-256 of each of them
 # Every date inside comes from the commit (SOURCE_DATE_EPOCH), so that the same commit
 # gives the same bytes; scripts/check-reproducible.sh checks it. Qt for Windows: see
-# scripts/qt-mingw.sh (QT_MINGW_DIR, or ../shared/windows/ beside the clone).
+# scripts/qt-mingw.sh (QT_MINGW_DIR, or ../shared/windows/ beside the clone); NSIS 3.11
+# likewise, scripts/nsis.sh (NSIS_DIR).
 # SKIP_INSTALL=1 leaves the Debian packages of the build alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -85,6 +85,7 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 !include "WordFunc.nsh"
 !include "nsDialogs.nsh"
 !include "Sections.nsh"
+!include "private-temp.nsh"
 
 Var WorkDir       ; the working folder, its real path
 Var ChoiceMe

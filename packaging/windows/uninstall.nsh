@@ -72,18 +72,19 @@ Var Deferred      ; 1: this uninstaller's own file goes once it has ended
 Var UnCreated     ; the highest folder the installation made (DossierCree)
 
 ; This running uninstaller's file can be neither deleted nor, from another drive (or
-; under Wine), moved: a copy of it in the temporary folder removes it once this process
-; has ended, with the folders that held it when they are empty. The copy is this
-; process's own, in its own temporary folder, which an ordinary account cannot change.
+; under Wine), moved: a copy of it removes it once this process has ended, with the
+; folders that held it when they are empty. The copy runs with this process's rights,
+; from a folder only this process's account, SYSTEM and the Administrators can write
+; (un.MakePrivateTemp); without one, nothing is started and the uninstaller stays.
 Function un.RemoveAfterEnd
     ${If} $Deferred <> 1
         Return
     ${EndIf}
     StrCpy $Deferred 0
-    SetOutPath "$TEMP"
-    GetTempFileName $1
-    Delete $1
-    StrCpy $1 "$1.exe"
+    Call un.MakePrivateTemp
+    ${IfThen} $1 == "" ${|} Return ${|}
+    SetOutPath $1
+    StrCpy $1 "$1\desinstaller.exe"
     CopyFiles /SILENT "$EXEPATH" $1
     System::Call 'kernel32::GetCurrentProcessId() i .r0'
     Exec '"$1" /APRES=$0 /CREE="$UnCreated" _?=$INSTDIR'
@@ -109,6 +110,7 @@ Function un.RemoveWhenEnded
         Call un.RemoveCreatedParents
     ${EndIf}
     Delete /REBOOTOK "$EXEPATH"
+    Call un.RemovePrivateTemp
     SetErrorLevel ${ST_DONE}
     Quit
 FunctionEnd

@@ -8,7 +8,9 @@ unset QT_QPA_PLATFORM
 export WINEDEBUG=-all
 export WINEPREFIX=$WORK/wineprefix
 # Wine links the prefix's Documents and Desktop to those of $HOME: keep the run's
-# files out of the real home.
+# files out of the real home. What the build left in the real home's cache (NSIS 3.11,
+# which scripts/make-installer.sh takes from there) stays where it is.
+export BRIVANE_CACHE=${BRIVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brivane-8}
 export HOME=$WORK/home
 mkdir -p "$HOME"
 

@@ -19,7 +19,7 @@ start_x 1024x768
 start_wm
 start_wine
 
-for t in ${WINE_TESTS:-unit zip console quickcheck badlists judging help installer signing}; do
+for t in ${WINE_TESTS:-unit zip nsis console quickcheck badlists judging help installer signing}; do
     source "$HERE/$t.sh"
 done
 
