@@ -13,9 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <utility>
 
