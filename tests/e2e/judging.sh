@@ -20,7 +20,8 @@ printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 
 
 open_judging() {
-    MAIN=$(find_window '^Brivane-8$') || fail "no main window"
+    main_window "$APP"
+    MAIN=$MAIN_WINDOW
     xdotool windowfocus --sync "$MAIN"
     open_mode_menu "$MAIN"
     xdotool key Return # the first entry: Auto-Arbitrage

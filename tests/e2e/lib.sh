@@ -75,6 +75,30 @@ find_window() {
     until_ok "${2:-20}" first_window "$1"
 }
 
+# main_window PID: MAIN_WINDOW is the main window of the program started as PID, a job
+# of this shell (not called from a command substitution, whose subshell cannot wait for
+# it). The bound is half a minute: a first start on a busy machine. When none shows, the
+# test fails saying what became of the program: ended, and how, or which windows it has.
+main_window() {
+    local pid=$1 status=0 id
+    MAIN_WINDOW=$(find_window '^Brivane-8$' 30) && return 0
+    {
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "the program still runs, its windows:"
+            for id in $({ xdotool search --class brivane; xdotool search --classname brivane; } \
+                2>/dev/null | sort -u); do
+                echo "  $id « $(xdotool getwindowname "$id" 2>/dev/null) »" \
+                    "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Map State: *//p')"
+            done
+        else
+            wait "$pid" || status=$?
+            echo "the program has ended, status $status"
+        fi
+        [ ! -s "$WORK/wm.log" ] || { echo "the window manager said:"; cat "$WORK/wm.log"; }
+    } >&2
+    fail "no main window"
+}
+
 # pixel WINDOW X Y: the colour at (X, Y) of a screenshot of WINDOW, as #RRGGBB.
 pixel() {
     local txt

@@ -13,7 +13,8 @@ printf 'maison\nabc\nzythums\n' >"$WORK/words.txt"
 
 (cd "$WORK/run" && exec "$BRIVANE") &
 APP=$!
-WIN=$(find_window '^Brivane-8$') || fail "no main window"
+main_window "$APP"
+WIN=$MAIN_WINDOW
 xdotool windowfocus --sync "$WIN"
 # Left of the banner, inside the central area: the window's own background.
 X=10 Y=120

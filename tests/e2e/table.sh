@@ -34,12 +34,12 @@ screen_shows() {
 }
 
 open_judging() {
-    local main
     (cd "$WORK/run" && exec "$BRIVANE") &
     APP=$!
-    main=$(find_window '^Brivane-8$') || fail "no main window"
-    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    open_mode_menu "$main"
+    main_window "$APP"
+    xdotool windowactivate --sync "$MAIN_WINDOW" 2>/dev/null ||
+        xdotool windowfocus --sync "$MAIN_WINDOW"
+    open_mode_menu "$MAIN_WINDOW"
     xdotool key Return # the first entry: Auto-Arbitrage
     DLG=$(find_window '^Auto-Arbitre$') || fail "no judging dialog"
     xdotool windowactivate --sync "$DLG" 2>/dev/null || xdotool windowfocus --sync "$DLG"
