@@ -187,12 +187,15 @@ window_size() {
 }
 main_window_gone() { ! first_window '^Brivane-8$' >/dev/null; }
 
-# start_wm: a window manager, for what only one can do (full screen, for one).
+# start_wm: a window manager, for what only one can do (full screen, for one); $! is its
+# process. Waited for until it runs its startup command, which it does once it is ready
+# to manage windows: it announces itself on the root window before, and a window shown
+# in between was seen never to be mapped.
 start_wm() {
-    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-    until_ok 20 wm_running || fail "openbox did not start: $(cat "$WORK/wm.log")"
+    rm -f "$WORK/wm.ready"
+    openbox --sm-disable --startup "touch '$WORK/wm.ready'" >"$WORK/wm.log" 2>&1 &
+    until_ok 20 test -e "$WORK/wm.ready" || fail "openbox did not start: $(cat "$WORK/wm.log")"
 }
-wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]; }
 
 # menu_shown WINDOW: a window of the program other than WINDOW is shown: its open menu.
 # (The class is the program's name, "brivane" here and "brivane.exe" under Wine.)
